@@ -1,0 +1,56 @@
+# The plug-in (shared code target "Velmora") and its standalone application.
+juce_add_plugin(Velmora
+    PRODUCT_NAME "Velmora 3"
+    COMPANY_NAME "Velmora"
+    BUNDLE_ID "org.velmora.velmora3"
+    PLUGIN_MANUFACTURER_CODE Vlmr
+    PLUGIN_CODE VLMR
+    FORMATS Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB VELMORA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/processor/*.cpp
+    ${CMAKE_SOURCE_DIR}/editor/*.cpp)
+target_sources(Velmora PRIVATE ${VELMORA_PLUGIN_SOURCES})
+target_include_directories(Velmora PUBLIC ${CMAKE_SOURCE_DIR}/processor ${CMAKE_SOURCE_DIR}/editor)
+
+file(GLOB VELMORA_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png)
+if(VELMORA_RESOURCES)
+    juce_add_binary_data(VelmoraResources SOURCES ${VELMORA_RESOURCES})
+    target_link_libraries(Velmora PRIVATE VelmoraResources)
+endif()
+
+target_compile_definitions(Velmora PUBLIC
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE=0)
+
+target_link_libraries(Velmora
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        vexo
+        juce::juce_recommended_config_flags)
+
+# JUCE's module sources are compiled once, into Velmora. Tests that link Velmora
+# see the same include paths and configuration macros through these interface copies.
+target_include_directories(Velmora INTERFACE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
+target_compile_definitions(Velmora INTERFACE $<TARGET_PROPERTY:Velmora,COMPILE_DEFINITIONS>)
+
+# -Werror for our own files only: GCC 12 warns inside JUCE.
+# JUCE's module folder is marked as a system folder for our sources so its warnings stay out.
+set(VELMORA_OWN_FLAGS ${VELMORA_WARNINGS} -ffp-contract=off -isystem ${JUCE_MODULES_DIR})
+set_source_files_properties(${VELMORA_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "${VELMORA_OWN_FLAGS}")

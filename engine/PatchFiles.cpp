@@ -1,0 +1,4 @@
+// FXP patch and FXB bank files.
+#include "Vexo.h"
+
+bool Vexo::LoadSave(char*, int) { return false; }

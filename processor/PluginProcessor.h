@@ -1,0 +1,62 @@
+// The plug-in as the framework sees it: owns the engine, the parameter tree and the
+// on-screen keyboard's state.
+#pragma once
+
+#include <cstdint>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include "Vexo.h"
+
+class VelmoraAudioProcessor : public juce::AudioProcessor,
+                              public juce::AudioProcessorParameter::Listener
+{
+public:
+    VelmoraAudioProcessor();
+    ~VelmoraAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void setInitialPreset(int program);
+
+    // Members in declaration order.
+    Vexo* engine = nullptr;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    uint8_t keysDown[128] = {};
+    juce::String patchComments;
+    int32_t presetChanged = 0;    // refresh flags, polled and cleared by the editor
+    int32_t stateLoaded = 0;
+    int32_t controllersMoved = 0;
+    int32_t paramToCtl[1024] = {};
+    juce::String rateText;
+
+private:
+    // The engine is owned here and released with everything it owns.
+    std::unique_ptr<Vexo> ownedEngine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraAudioProcessor)
+};
