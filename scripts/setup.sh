@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those missing)
 # and sets up ccache. Sourced by run.sh and test.sh.
-set -euo pipefail
 
 VELMORA_PACKAGES=(make cmake g++ pkg-config juce-modules-source fonts-dejavu-core
                   libgtest-dev libbenchmark-dev xvfb xauth xdotool ccache clang)
