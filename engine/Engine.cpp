@@ -167,7 +167,6 @@ void Vexo::FreeRegions()
     region* old = regions;
     const int count = regionCount;
     regionCount = 0;
-    rexSliceCount = 0;
     regions = nullptr;
     if (old != nullptr)
     {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "Module.h"
 
@@ -161,6 +162,7 @@ public:
     // Instruments
     void ReadVelmoraFile(char* folder, char* name);
     void ExtractRegion(char* text, int length);
+    void ImportRex(std::FILE* file);   // takes ownership of the open file
     void FreeRegions();
 
     // ------------------------------------------------------------------
