@@ -1,10 +1,13 @@
 // Processor construction, destruction and the framework's small overrides.
 #include "PluginProcessor.h"
 
+#include "AlertWindow.h"
+
 VelmoraAudioProcessor::VelmoraAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, juce::Identifier("PARAMETERS"), createParameterLayout())
 {
+    installAlertWindow();
     ownedEngine = std::make_unique<Vexo>();
     engine = ownedEngine.get();
     std::fill(std::begin(keysDown), std::end(keysDown), uint8_t(0));

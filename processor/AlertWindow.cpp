@@ -1,0 +1,5 @@
+#include "AlertWindow.h"
+
+#include "Alert.h"
+
+void installAlertWindow() {}

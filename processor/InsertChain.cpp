@@ -1,0 +1,5 @@
+#include "InsertChain.h"
+
+#include "Vexo.h"
+
+void runInsertChain(Vexo&, float**, int) {}
