@@ -281,6 +281,10 @@ public:
     int32_t rexSliceCount{};
     char instrumentFolder[254]{};
 
+    // Mono Mode asks for a Reset from whichever thread switched it on; the audio thread
+    // carries it out at the start of its next block, so no block sees a half-done Reset.
+    std::atomic<uint8_t> resetRequested{};
+
     // ------------------------------------------------------------------
     // Engine limits.
     static constexpr int kVoiceSlots = 48;

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "BlockDriverState.h"
 #include "Vexo.h"
 
 class VelmoraAudioProcessor : public juce::AudioProcessor,
@@ -51,8 +52,13 @@ public:
     int32_t presetChanged = 0;    // refresh flags, polled and cleared by the editor
     int32_t stateLoaded = 0;
     int32_t controllersMoved = 0;
-    int32_t paramToCtl[1024] = {};
+    // No initialiser: the parameter tree, built before this member in the constructor,
+    // fills it through createParameterLayout, and an initialiser would wipe that.
+    int32_t paramToCtl[1024];
     juce::String rateText;
+
+    // The block driver's own state (audio thread).
+    BlockDriverState blockState;
 
 private:
     // The engine is owned here and released with everything it owns.

@@ -1,0 +1,14 @@
+// Playing one block's queued note events: the slice loop and the note-on and note-off
+// handling for poly, mono, legato and glide playing.
+#pragma once
+
+class Vexo;
+
+// Clears the outputs and the send bus for n frames (n <= the engine's stream length),
+// applies every queued event in queue order and renders the voices in slices of at
+// most 64 frames.
+void renderVoices(Vexo& engine, float* left, float* right, int n);
+
+// A note-on or note-off for key 0..127; nothing happens while no instrument is loaded.
+void applyNoteOn(Vexo& engine, int key, int velocity);
+void applyNoteOff(Vexo& engine, int key);

@@ -1,0 +1,265 @@
+// Parameter dispatch and program changes, including the hand-over with a rendering thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Alert.h"
+#include "ProcessorHarness.h"
+#include "TestInstruments.h"
+
+using harness::noteOff;
+using harness::noteOn;
+using harness::Rig;
+
+namespace
+{
+void nameInstrument(Vexo& e, int program, const std::string& folder, const std::string& file)
+{
+    preset& p = e.presets[program];
+    std::memset(p.folder, 0, sizeof(p.folder));
+    std::memset(p.fileName, 0, sizeof(p.fileName));
+    std::strncpy(p.folder, folder.c_str(), sizeof(p.folder) - 1);
+    std::strncpy(p.fileName, file.c_str(), sizeof(p.fileName) - 1);
+}
+
+// Records, for every change of one parameter, whether a loader held the engine.
+struct LoadingWatcher : juce::AudioProcessorParameter::Listener
+{
+    Vexo& engine;
+    std::vector<int> seen;
+    explicit LoadingWatcher(Vexo& e) : engine(e) {}
+    void parameterValueChanged(int, float) override { seen.push_back(engine.loadingPatch.load()); }
+    void parameterGestureChanged(int, bool) override {}
+};
+
+// Alerts are recorded instead of shown.
+std::vector<std::string> g_alerts;
+void recordAlert(const char* message, const char* informative)
+{
+    g_alerts.push_back(std::string(message) + " / " + informative);
+}
+
+struct AlertRecorder
+{
+    AlertHandler previous;
+    AlertRecorder() : previous(setAlertHandler(recordAlert)) { g_alerts.clear(); }
+    ~AlertRecorder() { setAlertHandler(previous); }
+};
+
+// A temporary folder with two instruments, "low.sfz" and "high.sfz".
+struct InstrumentFolder
+{
+    juce::TemporaryFile dir;
+    std::string path;
+    InstrumentFolder() : path(dir.getFile().getFullPathName().toStdString() + "/")
+    {
+        dir.getFile().createDirectory();
+        testinstruments::writeFile(path + "low.wav", testinstruments::sineWav(220.0, 44100));
+        testinstruments::writeFile(path + "high.wav", testinstruments::sineWav(880.0, 44100));
+        testinstruments::writeFile(path + "low.sfz", "<region> sample=low.wav pitch_keycenter=57\n");
+        testinstruments::writeFile(path + "high.sfz", "<region> sample=high.wav pitch_keycenter=81\n");
+    }
+    ~InstrumentFolder() { dir.getFile().deleteRecursively(); }
+};
+} // namespace
+
+TEST(ProgramChange, SameProgramShortcutKeepsTheInstrumentAndPushesStoredValues)
+{
+    Rig r;
+    r.fakeInstrument();
+    region* loaded = r.e.regions;
+    voice& v = r.seedVoice(4, 60);
+    const float stored = r.e.presets[0].controllers[74];
+    auto* volume = r.p->parameters.getParameter("74");
+    volume->setValueNotifyingHost(stored == 0.25f ? 0.75f : 0.25f);
+    ASSERT_NE(r.e.controllers[74], stored);
+
+    LoadingWatcher watcher(r.e);
+    volume->addListener(&watcher);
+    r.p->presetChanged = 0;
+    r.p->setCurrentProgram(0);
+    volume->removeListener(&watcher);
+
+    EXPECT_EQ(r.e.regions, loaded);
+    EXPECT_EQ(r.e.regionCount, 1);
+    EXPECT_EQ(v.active, 1);   // no reset, no silent block
+    EXPECT_EQ(r.e.controllers[74], stored);
+    EXPECT_EQ(volume->getValue(), volume->convertTo0to1(volume->convertFrom0to1(stored)));
+    EXPECT_EQ(r.p->presetChanged, 1);
+    EXPECT_EQ(watcher.seen, std::vector<int>({0}));
+}
+
+TEST(ProgramChange, OutOfRangeProgramsChangeNothing)
+{
+    Rig r;
+    r.fakeInstrument();
+    r.p->setCurrentProgram(5);
+    r.p->presetChanged = 0;
+    for (int program : {128, -1, 1000, -129})
+    {
+        r.p->setCurrentProgram(program);
+        EXPECT_EQ(r.p->getCurrentProgram(), 5) << program;
+        EXPECT_EQ(r.p->presetChanged, 0) << program;
+    }
+}
+
+TEST(ProgramChange, PresetParameterSelectsItsItem)
+{
+    Rig r;
+    auto* presetParam = r.p->parameters.getParameter("322");
+    struct Case
+    {
+        float normalised;
+        int program;
+    };
+    for (Case c : {Case{1.0f, 127}, Case{0.5f, 63}, Case{0.0f, 0}, Case{3.0f / 127.0f, 3}, Case{126.0f / 127.0f, 126}})
+    {
+        presetParam->setValueNotifyingHost(c.normalised);
+        EXPECT_EQ(r.p->getCurrentProgram(), c.program) << c.normalised;
+    }
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*>(presetParam);
+    ASSERT_NE(choice, nullptr);
+    for (int item : {1, 17, 64, 100})
+    {
+        *choice = item;
+        EXPECT_EQ(r.p->getCurrentProgram(), item);
+    }
+}
+
+TEST(ProgramChange, FullPathResetsAndPushesUnderTheHandOver)
+{
+    Rig r;
+    // No instrument loaded: even the current program takes the full path.
+    voice& v = r.seedVoice(0, 60);
+    r.e.highestModSlot = 9;
+    r.e.curveOverride[0].on = r.e.curveOverride[1].on = r.e.curveOverride[2].on = 1;
+    r.e.bankInstalled = 1;
+    r.e.lastNote = 60;
+
+    LoadingWatcher watcher(r.e);
+    auto* volume = r.p->parameters.getParameter("74");
+    volume->addListener(&watcher);
+    r.p->presetChanged = 0;
+    r.p->setCurrentProgram(0);
+    volume->removeListener(&watcher);
+
+    EXPECT_EQ(v.active, 0);
+    EXPECT_EQ(r.e.lastNote, -1);
+    EXPECT_EQ(r.e.highestModSlot, 0);
+    EXPECT_EQ(r.e.curveOverride[0].on + r.e.curveOverride[1].on + r.e.curveOverride[2].on, 0);
+    EXPECT_EQ(r.e.bankInstalled, 0);
+    EXPECT_EQ(r.p->presetChanged, 1);
+    EXPECT_EQ(r.e.loadingPatch.load(), 0);
+    // The new values were pushed before blocks could render again.
+    EXPECT_EQ(watcher.seen, std::vector<int>({1}));
+    for (int id = 0; id < 337; ++id)
+        EXPECT_EQ(r.e.controllers[id], r.e.presets[0].controllers[id]) << id;
+}
+
+TEST(ProgramChange, InstalledBankForcesTheFullPathForTheCurrentProgram)
+{
+    Rig r;
+    r.fakeInstrument();
+    voice& v = r.seedVoice(1, 60);
+    r.e.bankInstalled = 1;
+    r.p->setCurrentProgram(0);
+    EXPECT_EQ(v.active, 0);
+    EXPECT_EQ(r.e.bankInstalled, 0);
+    // Neither record names an instrument: the loaded one stays.
+    EXPECT_EQ(r.e.regionCount, 1);
+}
+
+TEST(ProgramChange, TheLoadedInstrumentGoesWhenEitherRecordNamesOne)
+{
+    AlertRecorder alerts;
+    struct Case
+    {
+        bool oldNames;
+        bool newNames;
+        bool stays;
+    };
+    for (Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}})
+    {
+        Rig r;
+        r.fakeInstrument();
+        if (c.oldNames)
+            nameInstrument(r.e, 0, "/nonexistent-velmora-folder/", "old.sfz");
+        if (c.newNames)
+            nameInstrument(r.e, 3, "/nonexistent-velmora-folder/", "new.sfz");
+        region* loaded = r.e.regions;
+        r.p->setCurrentProgram(3);
+        EXPECT_EQ(r.p->getCurrentProgram(), 3);
+        if (c.stays)
+        {
+            EXPECT_EQ(r.e.regions, loaded);
+            EXPECT_EQ(r.e.regionCount, 1);
+        }
+        else
+        {
+            EXPECT_EQ(r.e.regionCount, 0) << c.oldNames << c.newNames;
+        }
+    }
+}
+
+TEST(ProgramChange, HandOverWithoutARunningBlockDoesNotWait)
+{
+    Rig r;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        r.p->setCurrentProgram(i % 2);
+    // Twenty full paths; a single 1 ms sleep per change would already take 20 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+// A thread renders blocks, with notes, while the message thread changes patches. Run it
+// under ThreadSanitizer and AddressSanitizer (tests/processor_sanitize.sh): no race on
+// engine state, no block using a freed region.
+TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
+{
+    AlertRecorder alerts;
+    InstrumentFolder folder;
+    Rig r;
+    nameInstrument(r.e, 0, folder.path, "low.sfz");
+    nameInstrument(r.e, 1, folder.path, "high.sfz");
+    // Program 2 names nothing; program 3 is mono, so its push asks for a reset.
+    nameInstrument(r.e, 3, folder.path, "low.sfz");
+    r.e.presets[3].controllers[127] = 1.0f;
+    r.p->setCurrentProgram(0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        int key = 40;
+        while (!stop.load())
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(noteOn(key, 100), 0);
+            midi.addEvent(noteOff(key - 7), 10);
+            midi.addEvent(juce::MidiMessage::pitchWheel(1, 4096 + key * 50), 20);
+            r.p->processBlock(buffer, midi);
+            key = key >= 90 ? 40 : key + 1;
+            blocks.fetch_add(1);
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        const int before = blocks.load();
+        r.p->setCurrentProgram(i % 4);
+        // Let a few blocks render with the new patch before the next change.
+        while (blocks.load() < before + 2)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ(r.p->getCurrentProgram(), 3);
+    EXPECT_EQ(r.e.loadingPatch.load(), 0);
+    EXPECT_EQ(r.e.renderBusy.load(), 0);
+    EXPECT_GE(blocks.load(), 400);
+}

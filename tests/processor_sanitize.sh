@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs the processor's threaded tests (a rendering thread against program changes) under
+# ThreadSanitizer and AddressSanitizer. Separate from CTest: each mode needs its own full
+# build of the plug-in, JUCE included.
+#   tests/processor_sanitize.sh [thread|address|both] [gtest filter]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$ROOT/scripts/setup.sh"
+velmora_ccache_env "$ROOT"
+MODE="${1:-both}"
+FILTER="${2:-ProgramChange*:BlockDriver*:Arpeggiator*:BlockModulation*}"
+JOBS="${VELMORA_JOBS:-4}"
+
+run_mode() {
+    local mode="$1" dir option
+    case "$mode" in
+        thread)  dir="$ROOT/build-tsan";  option="-DVELMORA_TSAN=ON" ;;
+        address) dir="$ROOT/build-asan";  option="-DVELMORA_SANITIZE=ON" ;;
+        *) echo "unknown mode $mode" >&2; exit 2 ;;
+    esac
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target velmora_tests
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$dir/tests/velmora_tests" --gtest_filter="$FILTER" --gtest_repeat="${VELMORA_REPEAT:-3}"
+}
+
+if [ "$MODE" = both ]; then
+    run_mode thread
+    run_mode address
+else
+    run_mode "$MODE"
+fi
+echo "Sanitized processor tests passed ($MODE)."
