@@ -51,7 +51,8 @@ void convertModulationSlots(preset& p)
         dest = (float)Vexo::mmDestFrom(storedChoice(dest, 0.001)) / 31.0f;
 
         float& source = p.controllers[kModSrc + slot];
-        const int old = storedChoice(source, 0.001);
+        // A negative old source (-1 was "none") counts as negative, not as source 0.
+        const int old = source < 0 ? -1 : storedChoice(source, 0.001);
         const int choice = old >= 0 && old < 26 ? kLegacySourceRemap[old] : kLegacySourceUnknown;
         source = (float)choice / 23.0f;
     }

@@ -146,11 +146,11 @@ TEST(BankChunkLoad, LegacyModulationSlotsAreConverted)
     const Case cases[] = {
         // Sources: old numbering -> choice / 23.
         {128, 6.0f, 7.0f / 23}, {129, 10.0f, 24.0f / 23}, {130, 25.0f, 21.0f / 23},
-        {131, -2.0f, 24.0f / 23}, {132, 5.0f, 5.0f / 23}, {133, -1.0f, 0.0f},
+        {131, -2.0f, 24.0f / 23}, {132, 5.0f, 5.0f / 23}, {133, -1.0f, 24.0f / 23},
         {134, 11.0f, 10.0f / 23}, {135, 22.0f, 23.0f / 23}, {136, 23.0f, 22.0f / 23},
         {137, 26.0f, 24.0f / 23}, {138, 7.0f, 6.0f / 23},
-        // The stored value is offset by 0.001 and truncated toward zero: just below an
-        // integer counts as that integer, and -1 truncates to source 0.
+        // The stored value is offset by 0.001 and truncated: just below an integer counts
+        // as that integer; negative sources are unknown.
         {139, 8.9995f, 9.0f / 23},
         // Destinations: engine code -> choice / 31; codes no choice uses give 32 / 31.
         {192, 3.0f, 1.0f}, {193, 7.0f, 32.0f / 31}, {194, 0.0f, 0.0f}, {195, 57.0f, 1.0f / 31},
