@@ -62,13 +62,22 @@ void cookLfo(Vexo& engine, int n)
         engine.CookLfo3();
 }
 
-// Mono Mode switched on silences the engine. Kept in this one place because the reset
-// rewrites voices that a block in progress may be rendering.
+// Mono Mode switched on silences the engine. The reset rewrites voices that a block in
+// progress may be rendering, so it is only requested here; the audio thread carries it
+// out between blocks (ApplyRequestedReset).
 void resetForMonoMode(Vexo& engine)
 {
-    engine.Reset();
+    engine.resetRequested.store(1);
 }
 } // namespace
+
+bool Vexo::ApplyRequestedReset()
+{
+    if (resetRequested.exchange(0) == 0)
+        return false;
+    Reset();
+    return true;
+}
 
 void Vexo::ProcessEvent(int id, float value)
 {

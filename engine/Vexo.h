@@ -136,6 +136,9 @@ public:
 
     // Construction and reset (engine construction)
     void Reset();
+    // Carries out a Reset that Mono Mode requested; the audio thread calls it at the
+    // start of a block. True when one was pending.
+    bool ApplyRequestedReset();
 
     // Sample-rate preparation: rate-dependent members and the global tables.
     void Prepare(double sampleRate);
@@ -282,7 +285,8 @@ public:
     char instrumentFolder[254]{};
 
     // Mono Mode asks for a Reset from whichever thread switched it on; the audio thread
-    // carries it out at the start of its next block, so no block sees a half-done Reset.
+    // carries it out at the start of its next block (ApplyRequestedReset), so no block
+    // sees a half-done Reset.
     std::atomic<uint8_t> resetRequested{};
 
     // ------------------------------------------------------------------

@@ -68,8 +68,7 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    if (e.resetRequested.exchange(0) != 0)
-        e.Reset();
+    e.ApplyRequestedReset();
     applyMidiHeldWhileLoading(*this);
     takeMidi(*this, midi, n, &queue);
     midi.clear();

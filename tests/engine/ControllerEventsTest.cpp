@@ -732,6 +732,10 @@ TEST(ControllerEvents, MonoModeOnResets)
     fillState(engine);
     engine.send(127, 1.0f);
     EXPECT_EQ(engine->monoMode, 1);
+    // The reset waits for the audio thread, which carries it out between blocks.
+    EXPECT_EQ(engine->voices[0].active, 1);
+    EXPECT_TRUE(engine->ApplyRequestedReset());
+    EXPECT_FALSE(engine->ApplyRequestedReset());
     for (int s = 0; s < Vexo::kVoiceSlots; ++s)
         EXPECT_EQ(engine->voices[s].active, 0) << s;
     EXPECT_EQ(engine->arpHeld[60], 0);

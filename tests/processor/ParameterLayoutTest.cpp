@@ -2,8 +2,11 @@
 // value texts, and the controller each one drives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
+
+#include "ControllerCatalogue.h"
 
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
@@ -313,4 +316,81 @@ TEST_F(ParameterLayout, ProcessorListensToEveryParameter)
         at(i)->setValueNotifyingHost(1.0f);
         EXPECT_EQ(p->engine->controllers[controller], 1.0f) << i;
     }
+}
+
+TEST_F(ParameterLayout, ChoiceItemsLandOnTheEngineValuesTheyName)
+{
+    Vexo& e = *p->engine;
+    auto choiceFor = [&](int controller) {
+        auto* c = dynamic_cast<juce::AudioParameterChoice*>(p->parameters.getParameter(juce::String(controller)));
+        EXPECT_NE(c, nullptr) << controller;
+        return c;
+    };
+
+    for (int k = 1; k <= 12; ++k)
+    {
+        auto* source = choiceFor(127 + k);
+        for (int item = 0; item < 24; ++item)
+        {
+            *source = item;
+            EXPECT_EQ(e.modSource[k - 1], allsrc[item]) << "slot " << k << " item " << item;
+        }
+        auto* dest = choiceFor(191 + k);
+        for (int item = 0; item < 32; ++item)
+        {
+            *dest = item;
+            EXPECT_EQ(e.modDest[k - 1], (uint8_t)alldest[item]) << "slot " << k << " item " << item;
+        }
+    }
+
+    auto* polyphony = choiceFor(321);
+    for (int item = 0; item < 33; ++item)
+    {
+        *polyphony = item;
+        EXPECT_EQ(e.polyphony, 8 + item);
+    }
+
+    // Lists whose item index is the engine's value.
+    struct Case
+    {
+        int controller;
+        std::function<int()> engineValue;
+    };
+    const Case cases[] = {
+        {33, [&] { return (int)e.lfoShape[0]; }},  {42, [&] { return (int)e.lfoShape[1]; }},
+        {51, [&] { return (int)e.lfoShape[2]; }},  {126, [&] { return (int)e.filterType; }},
+        {97, [&] { return e.distType; }},          {101, [&] { return (int)e.eqType[0]; }},
+        {106, [&] { return (int)e.eqType[1]; }},   {114, [&] { return (int)e.arpSync; }},
+        {125, [&] { return e.arpMode; }},
+    };
+    for (const Case& c : cases)
+    {
+        auto* choice = choiceFor(c.controller);
+        for (int item = 0; item < choice->choices.size(); ++item)
+        {
+            *choice = item;
+            EXPECT_EQ(c.engineValue(), item) << c.controller << " item " << item;
+        }
+    }
+}
+
+TEST_F(ParameterLayout, IntegerParametersArriveAsWholeSteps)
+{
+    Vexo& e = *p->engine;
+    for (int k = 1; k <= 12; ++k)
+    {
+        auto* amount = dynamic_cast<juce::AudioParameterInt*>(p->parameters.getParameter(juce::String(159 + k)));
+        ASSERT_NE(amount, nullptr);
+        for (int a = -100; a <= 100; ++a)
+        {
+            *amount = a;
+            EXPECT_EQ(e.modAmount[k - 1], a * 0.01) << k << " " << a;
+        }
+    }
+    auto* key = dynamic_cast<juce::AudioParameterInt*>(p->parameters.getParameter("256"));
+    auto* vel = dynamic_cast<juce::AudioParameterInt*>(p->parameters.getParameter("319"));
+    *key = 13;
+    EXPECT_EQ(e.arpStepKeys[0], 13.0f / 128.0f);
+    *vel = 129;
+    EXPECT_EQ(e.arpStepVels[31], 1.0f);
 }

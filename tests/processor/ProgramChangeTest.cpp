@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Alert.h"
+#include "AlertRecorder.h"
 #include "ProcessorHarness.h"
-#include "TestInstruments.h"
+#include "TempFolder.h"
+#include "WavBuilder.h"
 
 using harness::noteOff;
 using harness::noteOn;
@@ -36,34 +39,27 @@ struct LoadingWatcher : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged(int, bool) override {}
 };
 
-// Alerts are recorded instead of shown.
-std::vector<std::string> g_alerts;
-void recordAlert(const char* message, const char* informative)
+// A mono 16-bit sine of the given frequency, one second at 44.1 kHz.
+wav::Bytes sine(double frequency)
 {
-    g_alerts.push_back(std::string(message) + " / " + informative);
+    std::vector<int16_t> values(44100);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (int16_t)std::lround(16384.0 * std::sin(2.0 * 3.141592653589793 * frequency * (double)i / 44100.0));
+    return wav::pcm16File(1, 44100, values);
 }
-
-struct AlertRecorder
-{
-    AlertHandler previous;
-    AlertRecorder() : previous(setAlertHandler(recordAlert)) { g_alerts.clear(); }
-    ~AlertRecorder() { setAlertHandler(previous); }
-};
 
 // A temporary folder with two instruments, "low.sfz" and "high.sfz".
 struct InstrumentFolder
 {
-    juce::TemporaryFile dir;
-    std::string path;
-    InstrumentFolder() : path(dir.getFile().getFullPathName().toStdString() + "/")
+    TempFolder dir;
+    std::string path = dir.path() + "/";
+    InstrumentFolder()
     {
-        dir.getFile().createDirectory();
-        testinstruments::writeFile(path + "low.wav", testinstruments::sineWav(220.0, 44100));
-        testinstruments::writeFile(path + "high.wav", testinstruments::sineWav(880.0, 44100));
-        testinstruments::writeFile(path + "low.sfz", "<region> sample=low.wav pitch_keycenter=57\n");
-        testinstruments::writeFile(path + "high.sfz", "<region> sample=high.wav pitch_keycenter=81\n");
+        dir.write("low.wav", sine(220.0));
+        dir.write("high.wav", sine(880.0));
+        dir.write("low.sfz", "<region> sample=low.wav pitch_keycenter=57\n");
+        dir.write("high.sfz", "<region> sample=high.wav pitch_keycenter=81\n");
     }
-    ~InstrumentFolder() { dir.getFile().deleteRecursively(); }
 };
 } // namespace
 
@@ -135,7 +131,6 @@ TEST(ProgramChange, FullPathResetsAndPushesUnderTheHandOver)
     Rig r;
     // No instrument loaded: even the current program takes the full path.
     voice& v = r.seedVoice(0, 60);
-    r.e.highestModSlot = 9;
     r.e.curveOverride[0].on = r.e.curveOverride[1].on = r.e.curveOverride[2].on = 1;
     r.e.bankInstalled = 1;
     r.e.lastNote = 60;
@@ -149,7 +144,6 @@ TEST(ProgramChange, FullPathResetsAndPushesUnderTheHandOver)
 
     EXPECT_EQ(v.active, 0);
     EXPECT_EQ(r.e.lastNote, -1);
-    EXPECT_EQ(r.e.highestModSlot, 0);
     EXPECT_EQ(r.e.curveOverride[0].on + r.e.curveOverride[1].on + r.e.curveOverride[2].on, 0);
     EXPECT_EQ(r.e.bankInstalled, 0);
     EXPECT_EQ(r.p->presetChanged, 1);
@@ -175,7 +169,6 @@ TEST(ProgramChange, InstalledBankForcesTheFullPathForTheCurrentProgram)
 
 TEST(ProgramChange, TheLoadedInstrumentGoesWhenEitherRecordNamesOne)
 {
-    AlertRecorder alerts;
     struct Case
     {
         bool oldNames;
@@ -185,6 +178,7 @@ TEST(ProgramChange, TheLoadedInstrumentGoesWhenEitherRecordNamesOne)
     for (Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}})
     {
         Rig r;
+        AlertRecorder alerts;   // after the processor, which installs its alert window
         r.fakeInstrument();
         if (c.oldNames)
             nameInstrument(r.e, 0, "/nonexistent-velmora-folder/", "old.sfz");
@@ -205,6 +199,43 @@ TEST(ProgramChange, TheLoadedInstrumentGoesWhenEitherRecordNamesOne)
     }
 }
 
+TEST(ProgramChange, LoadsTheInstrumentThePatchNames)
+{
+    InstrumentFolder folder;
+    Rig r;
+    AlertRecorder alerts;
+    nameInstrument(r.e, 4, folder.path, "high.sfz");
+    r.p->setCurrentProgram(4);
+    ASSERT_EQ(r.e.regionCount, 1);
+    EXPECT_NE(r.e.regions[0].samples, nullptr);
+    EXPECT_EQ(r.e.regions[0].keyCenter, 81);
+    EXPECT_TRUE(alerts.alerts().empty());
+
+    // Another patch naming another instrument replaces it.
+    nameInstrument(r.e, 5, folder.path, "low.sfz");
+    r.p->setCurrentProgram(5);
+    ASSERT_EQ(r.e.regionCount, 1);
+    EXPECT_EQ(r.e.regions[0].keyCenter, 57);
+}
+
+TEST(ProgramChange, MissingInstrumentKeepsTheProgramSelectedAndAlertsOnce)
+{
+    TempFolder dir;
+    Rig r;
+    AlertRecorder alerts;
+    nameInstrument(r.e, 7, dir.path() + "/gone/", "missing.sfz");
+    r.e.presets[7].controllers[74] = 0.3f;
+    r.p->setCurrentProgram(7);
+
+    EXPECT_EQ(r.p->getCurrentProgram(), 7);
+    EXPECT_EQ(r.e.regionCount, 0);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0], (AlertRecorder::Alert{"File not found (missing.sfz)", "Error"}));
+    EXPECT_EQ(r.e.loadingPatch.load(), 0);
+    EXPECT_EQ(r.e.controllers[74], 0.3f);
+    EXPECT_EQ(r.e.masterVolume, 4.0f * 0.3f * 0.3f);
+}
+
 TEST(ProgramChange, HandOverWithoutARunningBlockDoesNotWait)
 {
     Rig r;
@@ -220,9 +251,9 @@ TEST(ProgramChange, HandOverWithoutARunningBlockDoesNotWait)
 // engine state, no block using a freed region.
 TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
 {
-    AlertRecorder alerts;
     InstrumentFolder folder;
     Rig r;
+    AlertRecorder alerts;
     nameInstrument(r.e, 0, folder.path, "low.sfz");
     nameInstrument(r.e, 1, folder.path, "high.sfz");
     // Program 2 names nothing; program 3 is mono, so its push asks for a reset.
