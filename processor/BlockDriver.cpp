@@ -1,6 +1,8 @@
 // The per-block audio callback.
 #include <algorithm>
 
+#include "Arpeggiator.h"
+#include "BlockModulation.h"
 #include "HandOver.h"
 #include "InsertChain.h"
 #include "MidiIntake.h"
@@ -29,9 +31,12 @@ float hostTempo(juce::AudioPlayHead* playHead)
 }
 
 // One part of a block: at most the engine's stream length, with everything queued so far.
-void renderPart(Vexo& e, NoteQueue& queue, float* left, float* right, int n)
+void renderPart(Vexo& e, NoteQueue& queue, const uint8_t* keysDown, float* left, float* right, int n)
 {
+    runArpeggiator(e, queue, keysDown, n);
+    refreshSyncedLfoRates(e);
     renderVoices(e, left, right, n);
+    runBlockRateModulation(e);
 
     float* bus[2] = {left, right};
     runInsertChain(e, bus, n);
@@ -42,6 +47,7 @@ void renderPart(Vexo& e, NoteQueue& queue, float* left, float* right, int n)
         left[i] += e.sendBus[0][i];
         right[i] += e.sendBus[1][i];
     }
+    advanceGlobalLfo(e, n);
 
     applyOutputStage(e, left, right, n);
     queue.clear();
@@ -85,7 +91,7 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     for (int done = 0; done < n;)
     {
         const int part = std::min(n - done, Vexo::kStreamFrames);
-        renderPart(e, queue, left != nullptr ? left + done : blockState.scratch[0],
+        renderPart(e, queue, keysDown, left != nullptr ? left + done : blockState.scratch[0],
                    right != nullptr ? right + done : blockState.scratch[1], part);
         done += part;
     }

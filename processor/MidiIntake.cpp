@@ -16,15 +16,6 @@ bool anyKey(const uint8_t* keys)
     return std::any_of(keys, keys + 128, [](uint8_t k) { return k != 0; });
 }
 
-// A key pressed while the arpeggiator is on becomes a held key; the first one (any one
-// in Modulation mode) restarts the pattern at its frame.
-void holdForArpeggiator(Vexo& e, int key, int velocity, int frame)
-{
-    if (!anyKey(e.arpHeld) || e.arpMode == kModeModulation)
-        restartArpeggiator(e, frame);
-    e.arpHeld[key] = (uint8_t)velocity;
-}
-
 void noteOn(VelmoraAudioProcessor& p, NoteQueue* queue, int key, int velocity, int frame)
 {
     p.keysDown[key] = 1;
@@ -36,7 +27,7 @@ void noteOn(VelmoraAudioProcessor& p, NoteQueue* queue, int key, int velocity, i
     }
     Vexo& e = *p.engine;
     if (e.arpOn)
-        holdForArpeggiator(e, key, velocity, frame);
+        holdArpeggiatorKey(e, key, velocity, frame);
     if (!e.arpOn || e.arpMode == kModeModulation)
         queue->noteOn(key, velocity);
 }
@@ -52,8 +43,8 @@ void noteOff(VelmoraAudioProcessor& p, NoteQueue* queue, int key, int releaseVel
     }
     Vexo& e = *p.engine;
     e.notesPlaying = anyKey(p.keysDown) ? 1 : 0;
-    if (e.arpOn)
-        e.arpHeld[key] = 0;
+    // Also while the arpeggiator is off: a released key must not play when it comes back.
+    e.arpHeld[key] = 0;
     queue->noteOff(key, releaseVelocity);
 }
 
@@ -134,7 +125,7 @@ void applyMidiHeldWhileLoading(VelmoraAudioProcessor& p)
         if (e.arpOn)
             for (int k = 0; k < 128; ++k)
                 if (s.pressedWhileLoading[k] && p.keysDown[k])
-                    holdForArpeggiator(e, k, s.pressedWhileLoading[k], 0);
+                    holdArpeggiatorKey(e, k, s.pressedWhileLoading[k], 0);
         e.notesPlaying = anyKey(p.keysDown) ? 1 : 0;
         std::memset(s.pressedWhileLoading, 0, sizeof(s.pressedWhileLoading));
         s.keysChangedWhileLoading = false;

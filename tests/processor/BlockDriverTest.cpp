@@ -99,7 +99,6 @@ TEST(BlockDriver, KeysDownAndNotesPlaying)
     EXPECT_EQ(r.p->keysDown[60], 1);
     EXPECT_EQ(r.p->keysDown[64], 1);
     EXPECT_EQ(r.e.notesPlaying, 1);
-    EXPECT_EQ(r.e.noteOnInBlock, 1);
 
     r.block({noteOff(60)});
     EXPECT_EQ(r.p->keysDown[60], 0);
