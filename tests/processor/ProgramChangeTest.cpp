@@ -278,7 +278,9 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
         }
     });
 
-    for (int i = 0; i < 200; ++i)
+    // Every change goes to another program: the full path with its hand-over. (Selecting
+    // the current program again pushes its values while blocks render, like any knob.)
+    for (int i = 1; i <= 200; ++i)
     {
         const int before = blocks.load();
         r.p->setCurrentProgram(i % 4);
@@ -289,7 +291,7 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
     stop = true;
     audio.join();
 
-    EXPECT_EQ(r.p->getCurrentProgram(), 3);
+    EXPECT_EQ(r.p->getCurrentProgram(), 0);
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
     EXPECT_EQ(r.e.renderBusy.load(), 0);
     EXPECT_GE(blocks.load(), 400);
