@@ -3,6 +3,7 @@
 // four-pole ladder low-pass with soft-limited feedback.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "DspTables.h"
 #include "Vexo.h"
@@ -75,105 +76,149 @@ void filterCoefficients(voice& v, const EnvelopeFactors& f, float cutoff, float 
     v.filterEnvStage = stage;
 }
 
-// Topology-preserving state-variable filter on one channel. The output mode is a
-// template argument so that each loop stays branch-free.
-template <int Type>
-void stateVariable(const float* g, float k, int n, float* x, float* state)
+// Four filter lanes: voices and channels side by side. Element-wise float
+// arithmetic, exactly as for one channel at a time.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes load(const float* p)
 {
-    float s1 = state[0];
-    float s2 = state[1];
-    for (int i = 0; i < n; ++i)
-    {
-        const float gi = g[i];
-        const float h = 1.0f / (1.0f + gi * (gi + k));
-        const float in = x[i];
-        const float B = h * s1 + gi * h * (in - s2);
-        const float P = s2 + gi * B;
-        s1 = 2.0f * B - s1;
-        s2 = 2.0f * P - s2;
-        if (Type == kLowpass)
-            x[i] = P;
-        else if (Type == kBandpass)
-            x[i] = B;
-        else if (Type == kBandReject)
-            x[i] = in - B;
-        else
-            x[i] = in - k * B - P;
-    }
-    state[0] = s1;
-    state[1] = s2;
+    Lanes x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
 }
 
-// Per-frame coefficients of the ladder: G = 1 / (1 + g), a = g G and A = a^4.
-struct LadderCoefficients
+inline void store(float* p, Lanes x)
 {
-    float G[kMaxSlice];
-    float a[kMaxSlice];
-    float A[kMaxSlice];
-};
-
-void ladderCoefficients(const float* g, int n, LadderCoefficients& c)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const float G = (float)(1.0 / (1.0 + (double)g[i]));
-        const float a = g[i] * G;
-        c.G[i] = G;
-        c.a[i] = a;
-        c.A[i] = a * a * a * a;
-    }
+    std::memcpy(p, &x, sizeof x);
 }
 
-// Four one-pole stages with global feedback on one channel; state is
-// ladderState[stage][channel]. K = 4.25 x resonance.
-void ladder(const float* g, const LadderCoefficients& c, float K, int n, float* x,
-            float (*state)[2], int channel)
+// Topology-preserving state-variable filter on V x 4 lanes; the output mode is a
+// template argument so that the loop stays branch-free.
+template <int Type, int V>
+void stateVariableLanes(VoiceBatch& b, int n, float k, float* state1, float* state2)
 {
-    float z1 = state[0][channel];
-    float z2 = state[1][channel];
-    float z3 = state[2][channel];
-    float z4 = state[3][channel];
+    Lanes s1[V], s2[V];
+    for (int q = 0; q < V; ++q)
+    {
+        s1[q] = load(state1 + 4 * q);
+        s2[q] = load(state2 + 4 * q);
+    }
     for (int i = 0; i < n; ++i)
     {
-        const float gi = g[i];
-        const float G = c.G[i];
-        const float a = c.a[i];
-        const float A = c.A[i];
-        const float in = x[i];
-        const float S = G * (z4 + a * (z3 + a * (z2 + a * z1)));
-        float F = 0;
-        if (K > 0)
+        for (int q = 0; q < V; ++q)
         {
-            // K tanh(y) / y as a rational function: the feedback softens as the
-            // last stage's state grows.
-            const float y = K * z4;
-            const float y2 = y * y;
-            const float y4 = y2 * y2;
-            F = K * (945.0f + 105.0f * y2 + y4) / (945.0f + 420.0f * y2 + 15.0f * y4);
+            const Lanes x = load(&b.work[i][4 * q]);
+            const Lanes g = load(&b.g[i][4 * q]);
+            const Lanes h = load(&b.c1[i][4 * q]);
+            const Lanes gh = load(&b.c2[i][4 * q]);
+            const Lanes B = h * s1[q] + gh * (x - s2[q]);
+            const Lanes P = s2[q] + g * B;
+            s1[q] = 2.0f * B - s1[q];
+            s2[q] = 2.0f * P - s2[q];
+            Lanes y;
+            if (Type == kLowpass)
+                y = P;
+            else if (Type == kBandpass)
+                y = B;
+            else if (Type == kBandReject)
+                y = x - B;
+            else
+                y = x - k * B - P;
+            store(&b.work[i][4 * q], y);
         }
-        const float Y = (A * in + S) / (1.0f + F * A);
-        const float u = in - F * Y;
-        const float Y1 = G * (gi * u + z1);
-        const float Y2 = G * (gi * Y1 + z2);
-        const float Y3 = G * (gi * Y2 + z3);
-        const float g2 = 2.0f * gi;
-        z1 += g2 * (u - Y1);
-        z2 += g2 * (Y1 - Y2);
-        z3 += g2 * (Y2 - Y3);
-        z4 += g2 * (Y3 - Y);
-        x[i] = Y;
     }
-    state[0][channel] = z1;
-    state[1][channel] = z2;
-    state[2][channel] = z3;
-    state[3][channel] = z4;
+    for (int q = 0; q < V; ++q)
+    {
+        store(state1 + 4 * q, s1[q]);
+        store(state2 + 4 * q, s2[q]);
+    }
 }
 
-template <int Type>
-void stateVariableStereo(voice& v, const float* g, float k, int n, float* left, float* right)
+// Four one-pole stages with global feedback on V x 4 lanes. The feedback is
+// K tanh(y) / y as a rational function of y = K z4, so that it softens as the last
+// stage's state grows; without resonance there is none (F = 0 makes Y = A x + S
+// and u = x).
+template <bool Feedback, int V>
+void ladderLanes(VoiceBatch& b, int n, float K, float (*z)[kBatchLanes])
 {
-    stateVariable<Type>(g, k, n, left, v.svfState[0]);
-    stateVariable<Type>(g, k, n, right, v.svfState[1]);
+    Lanes z1[V], z2[V], z3[V], z4[V];
+    for (int q = 0; q < V; ++q)
+    {
+        z1[q] = load(z[0] + 4 * q);
+        z2[q] = load(z[1] + 4 * q);
+        z3[q] = load(z[2] + 4 * q);
+        z4[q] = load(z[3] + 4 * q);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        for (int q = 0; q < V; ++q)
+        {
+            const Lanes x = load(&b.work[i][4 * q]);
+            const Lanes g = load(&b.g[i][4 * q]);
+            const Lanes G = load(&b.c1[i][4 * q]);
+            const Lanes a = load(&b.c2[i][4 * q]);
+            const Lanes A = load(&b.c3[i][4 * q]);
+            const Lanes S = G * (z4[q] + a * (z3[q] + a * (z2[q] + a * z1[q])));
+            Lanes Y, u;
+            if (Feedback)
+            {
+                const Lanes y = K * z4[q];
+                const Lanes y2 = y * y;
+                const Lanes y4 = y2 * y2;
+                const Lanes F = K * (945.0f + 105.0f * y2 + y4) / (945.0f + 420.0f * y2 + 15.0f * y4);
+                Y = (A * x + S) / (1.0f + F * A);
+                u = x - F * Y;
+            }
+            else
+            {
+                Y = A * x + S;
+                u = x;
+            }
+            const Lanes Y1 = G * (g * u + z1[q]);
+            const Lanes Y2 = G * (g * Y1 + z2[q]);
+            const Lanes Y3 = G * (g * Y2 + z3[q]);
+            const Lanes g2 = 2.0f * g;
+            z1[q] += g2 * (u - Y1);
+            z2[q] += g2 * (Y1 - Y2);
+            z3[q] += g2 * (Y2 - Y3);
+            z4[q] += g2 * (Y3 - Y);
+            store(&b.work[i][4 * q], Y);
+        }
+    }
+    for (int q = 0; q < V; ++q)
+    {
+        store(z[0] + 4 * q, z1[q]);
+        store(z[1] + 4 * q, z2[q]);
+        store(z[2] + 4 * q, z3[q]);
+        store(z[3] + 4 * q, z4[q]);
+    }
+}
+
+template <int V>
+void runLanes(VoiceBatch& b, int n, float* state1, float* state2, float (*z)[kBatchLanes])
+{
+    const FilterSettings& s = b.filter;
+    switch (s.type)
+    {
+    case kLowpass:
+        stateVariableLanes<kLowpass, V>(b, n, s.damping, state1, state2);
+        break;
+    case kBandpass:
+        stateVariableLanes<kBandpass, V>(b, n, s.damping, state1, state2);
+        break;
+    case kBandReject:
+        stateVariableLanes<kBandReject, V>(b, n, s.damping, state1, state2);
+        break;
+    case kHighpass:
+        stateVariableLanes<kHighpass, V>(b, n, s.damping, state1, state2);
+        break;
+    default:
+        if (s.feedback > 0)
+            ladderLanes<true, V>(b, n, s.feedback, z);
+        else
+            ladderLanes<false, V>(b, n, s.feedback, z);
+        break;
+    }
 }
 } // namespace
 
@@ -221,13 +266,14 @@ float sliceCutoff(const Vexo& e, const voice& v, const VoiceModulation& m)
     return (float)((double)e.cutoffSmoothed + m.cutoffOffset + (double)v.pitch * m.keytrack / 23040.0);
 }
 
-void filterVoice(const Vexo& e, voice& v, const EnvelopeFactors& f, float cutoff,
-                 float envAmount, int n, float* left, float* right)
+FilterSettings filterSettings(const Vexo& e)
 {
-    const uint8_t type = e.filterType;
-    if (type == kOff || type > kLadder)
-        return;
+    return {e.filterType, 2.0f * e.resonanceDamping, 4.25f * e.filterResonance};
+}
 
+void prepareFilter(voice& v, const EnvelopeFactors& f, float cutoff, float envAmount, int n,
+                   VoiceBatch& b, int j)
+{
     float start = cutoff;
     float step = 0;
     if (v.lastCutoff >= -99.0f)
@@ -236,34 +282,129 @@ void filterVoice(const Vexo& e, voice& v, const EnvelopeFactors& f, float cutoff
         step = (cutoff - v.lastCutoff) / (float)n;
     }
 
-    float g[kMaxSlice];
+    // Whole-slice arrays keep these loops simple enough to vectorise.
+    float g[kMaxSlice] = {};
     filterCoefficients(v, f, start, step, envAmount, n, g);
-
-    if (type == kLadder)
+    float c1[kMaxSlice], c2[kMaxSlice], c3[kMaxSlice];
+    if (b.filter.type == kLadder)
     {
-        LadderCoefficients c;
-        ladderCoefficients(g, n, c);
-        const float K = 4.25f * e.filterResonance;
-        ladder(g, c, K, n, left, v.ladderState, 0);
-        ladder(g, c, K, n, right, v.ladderState, 1);
-        return;
+        for (int i = 0; i < kMaxSlice; ++i)
+        {
+            const float G = (float)(1.0 / (1.0 + (double)g[i]));
+            const float a = g[i] * G;
+            c1[i] = G;
+            c2[i] = a;
+            c3[i] = a * a * a * a;
+        }
+    }
+    else
+    {
+        const float k = b.filter.damping;
+        for (int i = 0; i < kMaxSlice; ++i)
+        {
+            const float h = 1.0f / (1.0f + g[i] * (g[i] + k));
+            c1[i] = h;
+            c2[i] = g[i] * h;
+            c3[i] = 0;
+        }
     }
 
-    const float k = 2.0f * e.resonanceDamping;
-    switch (type)
+    const int lane = 2 * j;
+    for (int i = 0; i < n; ++i)
     {
-    case kLowpass:
-        stateVariableStereo<kLowpass>(v, g, k, n, left, right);
+        b.g[i][lane] = b.g[i][lane + 1] = g[i];
+        b.c1[i][lane] = b.c1[i][lane + 1] = c1[i];
+        b.c2[i][lane] = b.c2[i][lane + 1] = c2[i];
+        b.c3[i][lane] = b.c3[i][lane + 1] = c3[i];
+    }
+}
+
+void filterBatch(VoiceBatch& b, int n)
+{
+    const uint8_t type = b.filter.type;
+    if (type == kOff || type > kLadder || b.count <= 0)
+        return;
+    const int lanes = 2 * b.count;
+    const int vectors = (lanes + 3) / 4;
+
+    // Lanes of the last vector without a voice run on silence.
+    for (int lane = lanes; lane < 4 * vectors; ++lane)
+        for (int i = 0; i < n; ++i)
+        {
+            b.work[i][lane] = b.g[i][lane] = b.c2[i][lane] = b.c3[i][lane] = 0;
+            b.c1[i][lane] = 1.0f;
+        }
+
+    alignas(16) float state1[kBatchLanes] = {};
+    alignas(16) float state2[kBatchLanes] = {};
+    alignas(16) float z[4][kBatchLanes] = {};
+    for (int j = 0; j < b.count; ++j)
+    {
+        const voice& v = *b.voices[j];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            state1[2 * j + ch] = v.svfState[ch][0];
+            state2[2 * j + ch] = v.svfState[ch][1];
+            for (int stage = 0; stage < 4; ++stage)
+                z[stage][2 * j + ch] = v.ladderState[stage][ch];
+        }
+    }
+
+    switch (vectors)
+    {
+    case 1:
+        runLanes<1>(b, n, state1, state2, z);
         break;
-    case kBandpass:
-        stateVariableStereo<kBandpass>(v, g, k, n, left, right);
+    case 2:
+        runLanes<2>(b, n, state1, state2, z);
         break;
-    case kBandReject:
-        stateVariableStereo<kBandReject>(v, g, k, n, left, right);
+    case 3:
+        runLanes<3>(b, n, state1, state2, z);
         break;
     default:
-        stateVariableStereo<kHighpass>(v, g, k, n, left, right);
+        runLanes<4>(b, n, state1, state2, z);
         break;
+    }
+
+    for (int j = 0; j < b.count; ++j)
+    {
+        voice& v = *b.voices[j];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (type == kLadder)
+            {
+                for (int stage = 0; stage < 4; ++stage)
+                    v.ladderState[stage][ch] = z[stage][2 * j + ch];
+            }
+            else
+            {
+                v.svfState[ch][0] = state1[2 * j + ch];
+                v.svfState[ch][1] = state2[2 * j + ch];
+            }
+        }
+    }
+}
+
+void filterVoice(const Vexo& e, voice& v, const EnvelopeFactors& f, float cutoff,
+                 float envAmount, int n, float* left, float* right)
+{
+    VoiceBatch b;
+    b.filter = filterSettings(e);
+    if (b.filter.type == kOff || b.filter.type > kLadder)
+        return;
+    b.count = 1;
+    b.voices[0] = &v;
+    for (int i = 0; i < n; ++i)
+    {
+        b.work[i][0] = left[i];
+        b.work[i][1] = right[i];
+    }
+    prepareFilter(v, f, cutoff, envAmount, n, b, 0);
+    filterBatch(b, n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = b.work[i][0];
+        right[i] = b.work[i][1];
     }
 }
 
@@ -271,6 +412,12 @@ void ampEnvelope(voice& v, const EnvelopeFactors& f, int n, float* levels)
 {
     float L = v.ampLevel;
     uint8_t stage = v.ampEnvStage;
+    if (stage == kSustain)
+    {
+        // Multiplying by 1 leaves the level where it is.
+        std::fill(levels, levels + n, L);
+        return;
+    }
     // Decay, sustain and release are one multiplication each; the factor is chosen
     // at the start of the slice.
     float m = stage <= kDecay ? f.ampDecay : stage == kSustain ? 1.0f : f.ampRelease;

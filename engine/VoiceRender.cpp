@@ -95,9 +95,10 @@ inline float interpolate(const float* data, int64_t k, int64_t stride, double f)
     return (float)((double)data[k * stride] * (1.0 - f) + (double)data[(k + 1) * stride] * f);
 }
 
-// One-shot playback: silence once the position has passed the end.
+// One-shot playback: silence once the position has passed the end. out points to
+// the voice's left lane of a batch; the right lane follows it.
 void playOneShot(const float* data, int64_t stride, int64_t end, double& position,
-                 double increment, int n, float* left, float* right)
+                 double increment, int n, float* out)
 {
     double pos = position;
     for (int i = 0; i < n; ++i)
@@ -111,8 +112,8 @@ void playOneShot(const float* data, int64_t stride, int64_t end, double& positio
             l = interpolate(data, k, stride, f);
             r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
         }
-        left[i] = l;
-        right[i] = r;
+        out[i * kBatchLanes] = l;
+        out[i * kBatchLanes + 1] = r;
         pos += increment;
     }
     position = pos;
@@ -123,7 +124,7 @@ void playOneShot(const float* data, int64_t stride, int64_t end, double& positio
 // position before it.
 void playLooped(const float* data, int64_t stride, int64_t readable, double loopStart,
                 double loopLength, int64_t end, double& position, double increment, int n,
-                float* left, float* right)
+                float* out)
 {
     double pos = position;
     for (int i = 0; i < n; ++i)
@@ -149,21 +150,21 @@ void playLooped(const float* data, int64_t stride, int64_t readable, double loop
             l = interpolate(data, k, stride, f);
             r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
         }
-        left[i] = l;
-        right[i] = r;
+        out[i * kBatchLanes] = l;
+        out[i * kBatchLanes + 1] = r;
         pos += increment;
     }
     position = pos;
 }
 
 // Ordinary playback of an SFZ region or a single REX slice.
-void playRegion(voice& v, const region& rg, double increment, int n, float* left, float* right)
+void playRegion(voice& v, const region& rg, double increment, int n, float* out)
 {
     const float* data = rg.samples;
     if (data == nullptr)
     {
-        std::fill(left, left + n, 0.0f);
-        std::fill(right, right + n, 0.0f);
+        for (int i = 0; i < n; ++i)
+            out[i * kBatchLanes] = out[i * kBatchLanes + 1] = 0;
         return;
     }
     const int64_t stride = rg.channels == 2 ? 2 : 1;
@@ -176,11 +177,11 @@ void playRegion(voice& v, const region& rg, double increment, int n, float* left
     {
         const int64_t end = (int64_t)std::min(rg.loopEnd, 4.0e18);
         playLooped(data, stride, frames + kPadFrames - 1, loopStart, loopLength, end, v.position,
-                   increment, n, left, right);
+                   increment, n, out);
     }
     else
     {
-        playOneShot(data, stride, frames, v.position, increment, n, left, right);
+        playOneShot(data, stride, frames, v.position, increment, n, out);
     }
 }
 
@@ -193,8 +194,7 @@ bool sliceReadable(const region& s, int channels)
 // Tempo-synced playback of a REX loop: each slice plays for its tempo-derived
 // length whatever the pitch; a slice longer than its length fades out over 64
 // frames while the next one starts.
-void playSlices(voice& v, const region& whole, double increment, const SliceContext& c,
-                float* left, float* right)
+void playSlices(voice& v, const region& whole, double increment, const SliceContext& c, float* out)
 {
     const int sliceCount = c.sliceCount;
     const int channels = whole.channels == 2 ? 2 : 1;
@@ -253,8 +253,8 @@ void playSlices(voice& v, const region& whole, double increment, const SliceCont
             l = (float)value[0];
             r = channels == 2 ? (float)value[1] : l;
         }
-        left[i] = l;
-        right[i] = r;
+        out[i * kBatchLanes] = l;
+        out[i * kBatchLanes + 1] = r;
         pos += increment;
     }
     v.sliceIndex = index;
@@ -263,9 +263,8 @@ void playSlices(voice& v, const region& whole, double increment, const SliceCont
 
 // Gains and main-bus share ramped across the slice; the sample is scaled by the
 // amplitude level before the gains.
-void mixVoice(const float* left, const float* right, const float* levels, int n, float gainL,
-              float gainR, float share, float stepL, float stepR, float stepShare, float** main,
-              float** send)
+void mixVoice(const float* work, const float* levels, int n, float gainL, float gainR,
+              float share, float stepL, float stepR, float stepShare, float** main, float** send)
 {
     float* mainL = main[0];
     float* mainR = main[1];
@@ -273,8 +272,8 @@ void mixVoice(const float* left, const float* right, const float* levels, int n,
     float* sendR = send[1];
     for (int i = 0; i < n; ++i)
     {
-        const float xL = left[i] * levels[i];
-        const float xR = right[i] * levels[i];
+        const float xL = work[i * kBatchLanes] * levels[i];
+        const float xR = work[i * kBatchLanes + 1] * levels[i];
         const float yL = xL * gainL;
         const float yR = xR * gainR;
         mainL[i] += yL * share;
@@ -287,36 +286,56 @@ void mixVoice(const float* left, const float* right, const float* levels, int n,
     }
 }
 
-void renderVoice(Vexo& e, voice& v, const region& rg, const SliceContext& c, float** main,
-                 float** send)
+// What a voice carries from its playback to its mix.
+struct PendingVoice
+{
+    voice* v;
+    const region* rg;
+    VoiceModulation m;
+    EnvelopeFactors factors;
+    float cutoff;
+};
+
+// First half of a voice's slice: modulation, pitch, playback into batch voice j,
+// the release switch, the modulation envelope and the filter's coefficients.
+void startVoice(Vexo& e, voice& v, const region& rg, const SliceContext& c, VoiceBatch& batch,
+                int j, PendingVoice& p)
 {
     const int n = c.n;
-
-    VoiceModulation m;
+    p.v = &v;
+    p.rg = &rg;
+    VoiceModulation& m = p.m;
     modulateVoice(e, v, n, c.streamOffset, m);
-    EnvelopeFactors factors;
-    envelopeFactors(e, v, m, factors);
-    const float cutoff = sliceCutoff(e, v, m);
+    envelopeFactors(e, v, m, p.factors);
+    p.cutoff = sliceCutoff(e, v, m);
     const float envAmount = (float)((double)e.filterEnvAmount + m.envAmountOffset);
 
     const double increment = playbackIncrement(v, rg, m.pitchOffset, c);
-
-    float left[kMaxSlice];
-    float right[kMaxSlice];
+    float* out = &batch.work[0][2 * j];
     if (rg.wholeLoop && c.sliceCount >= 1)
-        playSlices(v, rg, increment, c, left, right);
+        playSlices(v, rg, increment, c, out);
     else
-        playRegion(v, rg, increment, n, left, right);
+        playRegion(v, rg, increment, n, out);
 
     if (v.released)
         v.modEnvStage = v.ampEnvStage = v.filterEnvStage = 3;
     if (m.modEnvUsed)
-        modEnvelope(v, factors, n);
+        modEnvelope(v, p.factors, n);
 
-    filterVoice(e, v, factors, cutoff, envAmount, n, left, right);
+    batch.voices[j] = &v;
+    // Types 1..5 filter; with "Off" the filter envelope stands still.
+    if (batch.filter.type >= 1 && batch.filter.type <= 5)
+        prepareFilter(v, p.factors, p.cutoff, envAmount, n, batch, j);
+}
+
+// Second half, after the filter: amplitude envelope, output mix and end of slice.
+void finishVoice(Vexo& e, const PendingVoice& p, const float* work, int n, float** main, float** send)
+{
+    voice& v = *p.v;
+    const VoiceModulation& m = p.m;
 
     // Output gains: pan, region gain, level and volume.
-    const float gain = rg.gain * 0.2f * (float)m.level;
+    const float gain = p.rg->gain * 0.2f * (float)m.level;
     const double volume = std::max(-1.0, m.volume);
     const float volumeFactor = (float)((1.0 + volume) * (1.0 + volume));
     const float pan = (float)std::min(1.0, std::max(-1.0, m.pan));
@@ -340,14 +359,14 @@ void renderVoice(Vexo& e, voice& v, const region& rg, const SliceContext& c, flo
     }
 
     float levels[kMaxSlice];
-    ampEnvelope(v, factors, n, levels);
-    mixVoice(left, right, levels, n, startL, startR, startShare, stepL, stepR, stepShare, main, send);
+    ampEnvelope(v, p.factors, n, levels);
+    mixVoice(work, levels, n, startL, startR, startShare, stepL, stepR, stepShare, main, send);
 
     // End of the slice.
     v.lastGain[0] = gainL;
     v.lastGain[1] = gainR;
     v.lastSend = share;
-    v.lastCutoff = cutoff;
+    v.lastCutoff = p.cutoff;
     v.age += (uint32_t)n;
     for (int k = 0; k < 3; ++k)
         v.lfoPhase[k] = m.lfoStartPhase[k] + m.lfoInc[k] * (uint32_t)n;
@@ -368,6 +387,16 @@ void renderVoice(Vexo& e, voice& v, const region& rg, const SliceContext& c, flo
                 s = 0;
     if (v.filterEnvLevel < 1e-8f)
         v.filterEnvLevel = 0;
+}
+
+// Filters the batch and mixes its voices in the order they were started.
+void finishBatch(Vexo& e, VoiceBatch& batch, const PendingVoice* pending, int n, float** main,
+                 float** send)
+{
+    filterBatch(batch, n);
+    for (int j = 0; j < batch.count; ++j)
+        finishVoice(e, pending[j], &batch.work[0][2 * j], n, main, send);
+    batch.count = 0;
 }
 } // namespace
 
@@ -435,6 +464,14 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
     c.sliceCount = rexSliceCount < count ? rexSliceCount : 0;
     c.tempo = tempo;
 
+    // Voices go through in batches so that the filter runs on several at once.
+    // Within a batch every voice is started, then all are filtered, then mixed in
+    // slot order; no voice's start depends on another's mix, so the result is the
+    // same as one voice after the other.
+    VoiceBatch batch;
+    batch.count = 0;
+    batch.filter = filterSettings(*this);
+    PendingVoice pending[kBatchVoices];
     for (int s = kVoiceSlots - 1; s >= 0; --s)
     {
         voice& v = voices[s];
@@ -447,6 +484,9 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
         const region* const rg = v.sampleRegion;
         if (rg == nullptr)
             continue;
-        renderVoice(*this, v, *rg, c, main, send);
+        startVoice(*this, v, *rg, c, batch, batch.count, pending[batch.count]);
+        if (++batch.count == kBatchVoices)
+            finishBatch(*this, batch, pending, n, main, send);
     }
+    finishBatch(*this, batch, pending, n, main, send);
 }

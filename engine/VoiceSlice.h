@@ -69,9 +69,44 @@ void envelopeFactors(const Vexo& engine, voice& v, const VoiceModulation& m, Env
 // The slice's cutoff target, before the envelope.
 float sliceCutoff(const Vexo& engine, const voice& v, const VoiceModulation& m);
 
-// Filters the work buffers in place with the engine's filter type, stepping the
-// filter envelope; does nothing for "Off". cutoff is the slice's target (the ramp
-// starts from the voice's last cutoff when there is one).
+// The engine's filter settings, read once for a batch of voices.
+struct FilterSettings
+{
+    uint8_t type;      // 0 "Off" .. 5 "LP 24dB"
+    float damping;     // state-variable damping k = 2 x 32^-resonance
+    float feedback;    // ladder feedback gain K = 4.25 x resonance
+};
+
+FilterSettings filterSettings(const Vexo& engine);
+
+// Up to eight voices between their playback and their mix, one lane per voice and
+// channel (lane 2j is the left, 2j + 1 the right channel of the batch's voice j),
+// so that the filter runs on all of them at once.
+constexpr int kBatchVoices = 8;
+constexpr int kBatchLanes = 2 * kBatchVoices;
+
+struct alignas(16) VoiceBatch
+{
+    float work[kMaxSlice][kBatchLanes];   // playback output, filtered in place
+    float g[kMaxSlice][kBatchLanes];      // filter coefficient per frame
+    float c1[kMaxSlice][kBatchLanes];     // state-variable h, ladder G
+    float c2[kMaxSlice][kBatchLanes];     // state-variable g h, ladder a
+    float c3[kMaxSlice][kBatchLanes];     // ladder a^4
+    voice* voices[kBatchVoices];
+    int count;
+    FilterSettings filter;
+};
+
+// Steps the filter envelope across the slice and stores the filter coefficients of
+// batch voice j. cutoff is the slice's target; the ramp starts from the voice's
+// last cutoff when there is one. Only for filter types other than "Off".
+void prepareFilter(voice& v, const EnvelopeFactors& f, float cutoff, float envAmount, int n,
+                   VoiceBatch& batch, int j);
+
+// Filters the work lanes of the batch's voices in place (filter types 1..5).
+void filterBatch(VoiceBatch& batch, int n);
+
+// The same for a single voice's left and right buffers; does nothing for "Off".
 void filterVoice(const Vexo& engine, voice& v, const EnvelopeFactors& f, float cutoff,
                  float envAmount, int n, float* left, float* right);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DspTables.h"
@@ -423,4 +424,104 @@ TEST_F(VoiceEnvelope, LadderWithoutResonanceIsAPlainFourPoleLowpass)
     EXPECT_GT(left[1], left[0]);
     for (float y : left)
         EXPECT_GT(y, 0.0f);
+}
+
+TEST_F(VoiceEnvelope, VoicesFilteredTogetherSoundAsEachAlone)
+{
+    // Eleven voices on different notes (key tracking gives each its own cutoff),
+    // rendered together and one at a time: every voice ends in the same state and
+    // the mix is the sum of the voices in slot order.
+    const int kVoices = 11;
+    const int kSlices = 6;
+    std::vector<float> data(4000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = (float)std::sin(0.05 * (double)i) * 0.5f;
+    region r = testregions::loopedRegion(testregions::interleave(data, testregions::ramp(4000, -0.5f, 0.00025f)),
+                                         2, 100.0, 3900.0);
+    testregions::install(*engine, {r});
+    engine->polyphony = 16;
+    engine->filterKeytrack = 1.0f;
+    engine->cutoffTarget = engine->cutoffSmoothed = 0.3f;
+    engine->filterEnvAmount = 0.3f;
+    engine->filterEnv[1] = 0.2f;
+    engine->filterEnv[0] = 0.25f;
+    engine->filterResonance = 0.7f;
+    engine->resonanceDamping = std::pow(32.0f, -0.7f);
+
+    for (uint8_t type = 1; type <= 5; ++type)
+    {
+        SCOPED_TRACE(testing::Message() << "filter type " << (int)type);
+        engine->filterType = type;
+
+        std::vector<voice> alone(kVoices);
+        std::vector<testvoices::Buses> solo;
+        for (int s = 0; s < kVoices; ++s)
+        {
+            engine->Reset();
+            engine->AllocVoice((char)(40 + 5 * s), 100, 0, 0);
+            engine->voices[s] = engine->voices[0];
+            if (s != 0)
+                engine->voices[0] = voice{};
+            solo.push_back(testvoices::render(*engine, kSlice, kSlices));
+            alone[(std::size_t)s] = engine->voices[s];
+        }
+
+        engine->Reset();
+        for (int s = 0; s < kVoices; ++s)
+            engine->AllocVoice((char)(40 + 5 * s), 100, 0, 0);
+        const testvoices::Buses together = testvoices::render(*engine, kSlice, kSlices);
+
+        for (int s = 0; s < kVoices; ++s)
+        {
+            const voice& a = alone[(std::size_t)s];
+            const voice& b = engine->voices[s];
+            EXPECT_EQ(std::memcmp(a.svfState, b.svfState, sizeof a.svfState), 0) << "voice " << s;
+            EXPECT_EQ(std::memcmp(a.ladderState, b.ladderState, sizeof a.ladderState), 0) << "voice " << s;
+            EXPECT_EQ(a.filterEnvLevel, b.filterEnvLevel) << "voice " << s;
+            EXPECT_EQ(a.position, b.position) << "voice " << s;
+        }
+        for (std::size_t i = 0; i < together.mainL.size(); ++i)
+        {
+            float left = 0, right = 0;
+            for (int s = kVoices - 1; s >= 0; --s)
+            {
+                left += solo[(std::size_t)s].mainL[i];
+                right += solo[(std::size_t)s].mainR[i];
+            }
+            ASSERT_EQ(together.mainL[i], left) << i;
+            ASSERT_EQ(together.mainR[i], right) << i;
+        }
+    }
+}
+
+TEST_F(VoiceEnvelope, ChannelsKeepTheirOwnState)
+{
+    // Sound on the left only: the right channel stays silent slice after slice, and
+    // the left matches a voice that has the same sound on both channels.
+    engine->filterResonance = 0.5f;
+    engine->resonanceDamping = std::pow(32.0f, -0.5f);
+    for (uint8_t type = 1; type <= 5; ++type)
+    {
+        SCOPED_TRACE(testing::Message() << "filter type " << (int)type);
+        engine->filterType = type;
+        voice oneSided = v, twoSided = v;
+        const EnvelopeFactors f = factors();
+        vexo::rand31Restart();
+        for (int s = 0; s < 8; ++s)
+        {
+            std::vector<float> left(kSlice), right(kSlice, 0.0f);
+            for (float& x : left)
+                x = (float)vexo::rand31() / 2147483648.0f - 0.5f;
+            std::vector<float> bothL(left), bothR(left);
+            voicerender::filterVoice(*engine, oneSided, f, 0.4f, 0.0f, kSlice, left.data(), right.data());
+            voicerender::filterVoice(*engine, twoSided, f, 0.4f, 0.0f, kSlice, bothL.data(), bothR.data());
+            oneSided.lastCutoff = twoSided.lastCutoff = 0.4f;
+            for (int i = 0; i < kSlice; ++i)
+            {
+                ASSERT_EQ(right[(std::size_t)i], 0.0f) << "slice " << s << " frame " << i;
+                ASSERT_EQ(left[(std::size_t)i], bothL[(std::size_t)i]) << "slice " << s << " frame " << i;
+                ASSERT_EQ(bothR[(std::size_t)i], bothL[(std::size_t)i]) << "slice " << s << " frame " << i;
+            }
+        }
+    }
 }
