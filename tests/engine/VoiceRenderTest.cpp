@@ -603,3 +603,76 @@ TEST_F(RexLoopRender, LastSliceGoesBackToTheFirst)
     EXPECT_EQ(v.sliceIndex, 0);
     EXPECT_EQ(v.sliceLength, 5512);
 }
+
+TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
+{
+    // "Init Patch" pushed controller by controller, as a program change does, then a
+    // note on a looped region of constant 0.5 at its key centre.
+    auto engine = std::make_unique<Vexo>();
+    engine->Prepare(44100.0);
+    for (int id = 0; id < 337; ++id)
+        engine->ProcessEvent(id, initpatch.controllers[id]);
+    install(*engine, {testregions::loopedRegion(std::vector<float>(1000, 0.5f), 1, 0.0, 1000.0)});
+    engine->AllocVoice(60, 100, 0, 0);
+
+    // What the patch means for this voice:
+    // - amplitude attack 0: the first frame plays at level 0, the second at 1;
+    // - decay value 0.505 (table entry 517) with sustain 1: one decay step, then held;
+    // - filter "Off"; region gain 1 x 0.2; centre pan; everything to the main bus;
+    // - matrix slot 1 is "Amp Env" -> "Volume" with amount 1 (source 1.000001 picks
+    //   the last source choice, destination 3.000001 the last destination choice):
+    //   each slice's volume factor is (1 + the level at the slice's start)^2.
+    const int decayIndex = (int)(0.505f * 1024);
+    ASSERT_EQ(decayIndex, 517);
+    const float time = (float)(2.0 * std::exp(decayIndex * (1.0 / 1024) * 9.210340371976184));
+    const float decay = std::pow(0.1f, 1000.0f / (time * 44100.0f));
+    const float gain = 1.0f * 0.2f;
+    const float held = 0.5f * decay;
+
+    // First slice: gains at their targets, volume factor 1.
+    Buses out = render(*engine, kSlice);
+    EXPECT_EQ(out.mainL[0], 0.0f);
+    EXPECT_FLOAT_EQ(out.mainL[1], 0.5f * gain);
+    for (std::size_t i = 2; i < kSlice; ++i)
+    {
+        ASSERT_FLOAT_EQ(out.mainL[i], held * gain) << i;
+        ASSERT_EQ(out.mainR[i], out.mainL[i]) << i;
+        ASSERT_EQ(out.sendL[i], 0.0f) << i;
+    }
+
+    // Second slice: the gain ramps from 0.2 to 0.2 (1 + decay)^2.
+    const float target = gain * (float)((1.0 + decay) * (1.0 + decay));
+    out = render(*engine, kSlice);
+    float g = gain;
+    for (std::size_t i = 0; i < kSlice; ++i)
+    {
+        ASSERT_FLOAT_EQ(out.mainL[i], held * g) << i;
+        g += (target - gain) / kSlice;
+    }
+    // Then it holds.
+    out = render(*engine, kSlice);
+    for (std::size_t i = 0; i < kSlice; ++i)
+        ASSERT_FLOAT_EQ(out.mainL[i], held * target) << i;
+    EXPECT_NEAR(held * target / (held * gain), 4.0, 0.01);
+
+    // Note-off: release value 0 falls by ten in 2 ms; the voice ends in the first
+    // slice whose end level is below 1e-9.
+    const float release = std::pow(0.1f, 1000.0f / (2.0f * 44100.0f));
+    float level = decay;
+    int slices = 0;
+    while (level >= 1e-9f)
+    {
+        for (int i = 0; i < kSlice; ++i)
+            level *= release;
+        ++slices;
+    }
+    voice& v = engine->voices[0];
+    v.released = 1;
+    for (int s = 1; s < slices; ++s)
+    {
+        render(*engine, kSlice);
+        ASSERT_EQ(v.active, 1) << "slice " << s;
+    }
+    render(*engine, kSlice);
+    EXPECT_EQ(v.active, 0);
+}
