@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DspTables.h"
+#include "Truncate.h"
 #include "Vexo.h"
 #include "VoiceSlice.h"
 
@@ -18,14 +19,8 @@ int32_t rexSliceFrames(int32_t ppqFrom, int32_t ppqTo, double fs, float tempo, d
 {
     const double frames = ((double)ppqTo - (double)ppqFrom) * fs / (double)(tempo * 256.0f)
                           * (regionRate / fs) + 0.4999999;
-    // Saturate rather than overflow for a tempo of 0 or absurd positions.
-    if (frames != frames)
-        return 0;
-    if (frames <= -2147483648.0)
-        return INT32_MIN;
-    if (frames >= 2147483647.0)
-        return INT32_MAX;
-    return (int32_t)frames;
+    // Saturates rather than overflows for a tempo of 0 or absurd positions.
+    return vexo::truncateInto(frames, INT32_MIN, INT32_MAX);
 }
 } // namespace voicerender
 
@@ -172,12 +167,13 @@ void playRegion(voice& v, const region& rg, double increment, int n, float* out)
 
     const double loopStart = rg.loopStart;
     const double loopLength = rg.loopEnd - rg.loopStart;
-    // A loop without length (or starting before the data) plays as a one-shot.
-    if (rg.loopOn >= 1 && loopLength > 0 && loopStart >= 0)
+    // Only a loop inside the data is played as one, as the SFZ loader arranges;
+    // any other plays once instead of reading past the data.
+    if (rg.loopOn >= 1 && loopStart >= 0 && loopStart < (double)frames && rg.loopEnd <= (double)frames
+        && loopLength >= 1.0)
     {
-        const int64_t end = (int64_t)std::min(rg.loopEnd, 4.0e18);
-        playLooped(data, stride, frames + kPadFrames - 1, loopStart, loopLength, end, v.position,
-                   increment, n, out);
+        playLooped(data, stride, frames + kPadFrames - 1, loopStart, loopLength, (int64_t)rg.loopEnd,
+                   v.position, increment, n, out);
     }
     else
     {

@@ -269,46 +269,45 @@ TEST_F(VoiceRender, IncrementLongerThanTheLoopStaysInsideIt)
     }
 }
 
-TEST_F(VoiceRender, LoopReachingPastTheDataIsSilentThere)
+TEST_F(VoiceRender, LoopOutsideTheDataPlaysOnce)
 {
-    // A loop end far beyond the data (loop points are not checked when loading).
+    // Loop points that are not inside the data (possible for regions not built by
+    // the SFZ loader, which switches such loops off) must not read past the array.
     const std::vector<float> data = ramp(8, 1.0f, 1.0f);
-    region r = testregions::loopedRegion(data, 1, 0.0, 5000.0);
-    r.gain = testvoices::kUnityRegionGain;
-    install(*engine, {r});
-    voice& v = start();
-    std::vector<float> played;
-    for (int slice = 0; slice < 100; ++slice)
+    struct Case
     {
-        const Buses out = render(*engine, kSlice);
-        played.insert(played.end(), out.mainL.begin(), out.mainL.end());
-    }
-    for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(played[i], data[i]);
-    for (std::size_t i = 8; i < 5000; ++i)
-        ASSERT_EQ(played[i], 0.0f) << i;
-    // At the loop end the data comes round again.
-    for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(played[5000 + i], data[i]);
-    EXPECT_LT(v.position, 5000.0);
-}
-
-TEST_F(VoiceRender, LoopWithoutLengthPlaysOnce)
-{
-    const std::vector<float> data = ramp(8, 1.0f, 1.0f);
-    for (double loopEnd : {5.0, 3.0})
+        double loopStart, loopEnd;
+    };
+    for (const Case& c : {Case{5, 5}, Case{5, 3}, Case{0, 5000}, Case{0, 4.0e9}, Case{9, 12}, Case{-2, 4}})
     {
-        region r = testregions::loopedRegion(data, 1, 5.0, loopEnd);
+        SCOPED_TRACE(testing::Message() << "loop " << c.loopStart << ".." << c.loopEnd);
+        region r = testregions::loopedRegion(data, 1, c.loopStart, c.loopEnd);
         r.gain = testvoices::kUnityRegionGain;
         install(*engine, {r});
         engine->Reset();
-        start();
-        const Buses out = render(*engine, kSlice);
+        voice& v = start();
+        std::vector<float> played;
+        for (int slice = 0; slice < 100; ++slice)
+        {
+            const Buses out = render(*engine, kSlice);
+            played.insert(played.end(), out.mainL.begin(), out.mainL.end());
+        }
         for (std::size_t i = 0; i < 8; ++i)
-            EXPECT_EQ(out.mainL[i], data[i]);
-        for (std::size_t i = 8; i < kSlice; ++i)
-            EXPECT_EQ(out.mainL[i], 0.0f);
+            EXPECT_EQ(played[i], data[i]);
+        for (std::size_t i = 8; i < played.size(); ++i)
+            ASSERT_EQ(played[i], 0.0f) << i;
+        EXPECT_EQ(v.position, 6400.0);
     }
+
+    // A loop ending exactly at the end of the data loops.
+    region r = testregions::loopedRegion(data, 1, 2.0, 8.0);
+    r.gain = testvoices::kUnityRegionGain;
+    install(*engine, {r});
+    engine->Reset();
+    start();
+    const Buses out = render(*engine, kSlice);
+    EXPECT_EQ(out.mainL[7], 8.0f);
+    EXPECT_EQ(out.mainL[8], 3.0f);
 }
 
 TEST_F(VoiceRender, PanAndMainShareSplitTheVoice)
