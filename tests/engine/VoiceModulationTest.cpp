@@ -32,7 +32,7 @@ enum
     kDryWet = 86, kLevel = 88, kKeytrack = 92, kWheelCurve = 94, kVelocityCurve = 95
 };
 
-class VoiceModulation_ : public ::testing::Test
+class VoiceMatrix : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -66,7 +66,7 @@ protected:
 };
 } // namespace
 
-TEST_F(VoiceModulation_, WithoutSlotsEverythingStaysAsTheControllersSetIt)
+TEST_F(VoiceMatrix, WithoutSlotsEverythingStaysAsTheControllersSetIt)
 {
     engine->filterKeytrack = 0.3f;
     engine->ampEnv[1] = 0.2f;
@@ -100,7 +100,7 @@ TEST_F(VoiceModulation_, WithoutSlotsEverythingStaysAsTheControllersSetIt)
     }
 }
 
-TEST_F(VoiceModulation_, SourcesGiveTheirValues)
+TEST_F(VoiceMatrix, SourcesGiveTheirValues)
 {
     struct Case
     {
@@ -141,7 +141,7 @@ TEST_F(VoiceModulation_, SourcesGiveTheirValues)
     }
 }
 
-TEST_F(VoiceModulation_, ArpStreamsAreReadAtTheSliceStart)
+TEST_F(VoiceMatrix, ArpStreamsAreReadAtTheSliceStart)
 {
     engine->arpOn = 1;
     engine->arpNoteStream[37] = 0.125f;
@@ -149,7 +149,7 @@ TEST_F(VoiceModulation_, ArpStreamsAreReadAtTheSliceStart)
     EXPECT_EQ(modulate(64, 37).volume, 0.125);
 }
 
-TEST_F(VoiceModulation_, VelocityToVolumeScalesTheOutput)
+TEST_F(VoiceMatrix, VelocityToVolumeScalesTheOutput)
 {
     region r = testregions::sfzRegion(std::vector<float>(1000, 1.0f));
     r.gain = testvoices::kUnityRegionGain;
@@ -172,7 +172,7 @@ TEST_F(VoiceModulation_, VelocityToVolumeScalesTheOutput)
     }
 }
 
-TEST_F(VoiceModulation_, PitchDestinations)
+TEST_F(VoiceMatrix, PitchDestinations)
 {
     struct Slot
     {
@@ -211,7 +211,7 @@ TEST_F(VoiceModulation_, PitchDestinations)
     }
 }
 
-TEST_F(VoiceModulation_, PanMapsUnipolarSourcesToBothSides)
+TEST_F(VoiceMatrix, PanMapsUnipolarSourcesToBothSides)
 {
     struct Case
     {
@@ -231,7 +231,7 @@ TEST_F(VoiceModulation_, PanMapsUnipolarSourcesToBothSides)
     }
 }
 
-TEST_F(VoiceModulation_, LevelInDecibelsMultipliesAndIsCapped)
+TEST_F(VoiceMatrix, LevelInDecibelsMultipliesAndIsCapped)
 {
     struct Case
     {
@@ -257,7 +257,7 @@ TEST_F(VoiceModulation_, LevelInDecibelsMultipliesAndIsCapped)
     }
 }
 
-TEST_F(VoiceModulation_, FilterAndEnvelopeDestinations)
+TEST_F(VoiceMatrix, FilterAndEnvelopeDestinations)
 {
     engine->filterKeytrack = 0.5f;
     engine->pitchBend = -1.0;
@@ -286,7 +286,7 @@ TEST_F(VoiceModulation_, FilterAndEnvelopeDestinations)
     EXPECT_EQ(m.level, 1.0);
 }
 
-TEST_F(VoiceModulation_, AmpHoldCountsSamplesAndNeverGoesNegative)
+TEST_F(VoiceMatrix, AmpHoldCountsSamplesAndNeverGoesNegative)
 {
     setSlot(*engine, 0, kConst, kAmpHold, 1.0);
     EXPECT_EQ(modulate().holdSamples, 4410);   // 0.1 s
@@ -297,7 +297,7 @@ TEST_F(VoiceModulation_, AmpHoldCountsSamplesAndNeverGoesNegative)
     EXPECT_EQ(modulate().holdSamples, 2205);
 }
 
-TEST_F(VoiceModulation_, LfoValuesInterpolateTheirTables)
+TEST_F(VoiceMatrix, LfoValuesInterpolateTheirTables)
 {
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < Vexo::kLfoTableSize; ++i)
@@ -323,7 +323,7 @@ TEST_F(VoiceModulation_, LfoValuesInterpolateTheirTables)
     EXPECT_EQ(sourceValue(kLfo1Wheel), 0.5 * 100.5 / 2048.0);
 }
 
-TEST_F(VoiceModulation_, FadeInReachesFullDepth)
+TEST_F(VoiceMatrix, FadeInReachesFullDepth)
 {
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < Vexo::kLfoTableSize; ++i)
@@ -353,7 +353,7 @@ TEST_F(VoiceModulation_, FadeInReachesFullDepth)
     }
 }
 
-TEST_F(VoiceModulation_, RandomShapeDrawsOncePerCycle)
+TEST_F(VoiceMatrix, RandomShapeDrawsOncePerCycle)
 {
     const float smoothing = 0.5f;
     for (int k = 0; k < 3; ++k)
@@ -393,7 +393,7 @@ TEST_F(VoiceModulation_, RandomShapeDrawsOncePerCycle)
     EXPECT_EQ(m.lfo[0], (double)(smoothed + (t4 - smoothed) * smoothing));
 }
 
-TEST_F(VoiceModulation_, PhaseDestinationActsOnTheFirstSliceOnly)
+TEST_F(VoiceMatrix, PhaseDestinationActsOnTheFirstSliceOnly)
 {
     setSlot(*engine, 0, kConst, kLfo1Phase, 0.5);
     setSlot(*engine, 1, kConst, kLfo3Phase, -0.25);
@@ -411,7 +411,7 @@ TEST_F(VoiceModulation_, PhaseDestinationActsOnTheFirstSliceOnly)
     EXPECT_EQ(m.lfoStartPhase[2], 888u);
 }
 
-TEST_F(VoiceModulation_, PhaseDestinationThroughTheRenderer)
+TEST_F(VoiceMatrix, PhaseDestinationThroughTheRenderer)
 {
     testregions::install(*engine, {testregions::sfzRegion(std::vector<float>(10000, 0.5f))});
     engine->lfoRateHz[0] = 2.0f;
@@ -426,7 +426,7 @@ TEST_F(VoiceModulation_, PhaseDestinationThroughTheRenderer)
     EXPECT_EQ(engine->voices[0].lfoPhase[0], 0x80000000u + inc * 128);
 }
 
-TEST_F(VoiceModulation_, RateSlotsRecomputeTheEngineRates)
+TEST_F(VoiceMatrix, RateSlotsRecomputeTheEngineRates)
 {
     engine->lfoRateRaw[0] = 0.5f;
     engine->lfoRateRaw[1] = 0.5f;
@@ -460,7 +460,7 @@ TEST_F(VoiceModulation_, RateSlotsRecomputeTheEngineRates)
     EXPECT_EQ(engine->lfoRateHz[1], (float)(1.0 / (lengths[26] * 3.75 / 120.0)));
 }
 
-TEST_F(VoiceModulation_, CurveOverridesShapeVelocityAndWheel)
+TEST_F(VoiceMatrix, CurveOverridesShapeVelocityAndWheel)
 {
     // c = 0.25: {c, (1 - c) / c, c / (1 - c)}.
     engine->curveOverride[1] = {1, {0.25, 3.0, 1.0 / 3.0}};
@@ -486,7 +486,7 @@ TEST_F(VoiceModulation_, CurveOverridesShapeVelocityAndWheel)
     }
 }
 
-TEST_F(VoiceModulation_, ModEnvelopeSourceStartsAtFullLevelWithoutAttack)
+TEST_F(VoiceMatrix, ModEnvelopeSourceStartsAtFullLevelWithoutAttack)
 {
     engine->modEnv[0] = 0.0f;
     v.age = 0;
