@@ -31,6 +31,20 @@ int envIndex(double x)
     return (int)t;
 }
 
+// Table coefficient for an envelope offset (level x amount) and a cutoff.
+inline float coefficientAt(float envelope, float cutoff)
+{
+    const float x = (envelope + cutoff) * 11520.0f;
+    int j;
+    if (!(x >= 0))
+        j = 0;
+    else if (x >= (float)(kCutoffSize - 1))
+        j = kCutoffSize - 1;
+    else
+        j = (int)x;
+    return g_cutoff[j];
+}
+
 // Steps the filter envelope once per frame and turns envelope and cutoff into
 // one filter coefficient per frame.
 void filterCoefficients(voice& v, const EnvelopeFactors& f, float cutoff, float step,
@@ -39,7 +53,8 @@ void filterCoefficients(voice& v, const EnvelopeFactors& f, float cutoff, float 
     float L = v.filterEnvLevel;
     uint8_t stage = v.filterEnvStage;
     float q = 1.0f - L;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i < n && stage != kSustain; ++i)
     {
         switch (stage)
         {
@@ -55,21 +70,18 @@ void filterCoefficients(voice& v, const EnvelopeFactors& f, float cutoff, float 
             else
                 L = L * f.filterDecay;
             break;
-        case kSustain:
-            break;
         default:
             L = L * f.filterRelease;
             break;
         }
-        const float x = (L * envAmount + cutoff) * 11520.0f;
-        int j;
-        if (!(x >= 0))
-            j = 0;
-        else if (x >= (float)(kCutoffSize - 1))
-            j = kCutoffSize - 1;
-        else
-            j = (int)x;
-        g[i] = g_cutoff[j];
+        g[i] = coefficientAt(L * envAmount, cutoff);
+        cutoff += step;
+    }
+    // Sustain: the level stands still, only the cutoff moves.
+    const float envelope = L * envAmount;
+    for (; i < n; ++i)
+    {
+        g[i] = coefficientAt(envelope, cutoff);
         cutoff += step;
     }
     v.filterEnvLevel = L;
