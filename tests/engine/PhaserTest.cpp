@@ -333,6 +333,7 @@ TEST_F(PhaserTest, SampleRateChangeAndReappliedControllers)
 
     // ... and applying the patch's controllers again restores the flanger.
     apply(p, flanger);
+    EXPECT_EQ(p.modDelay.left->rateTarget, 1.0 / p.modDelay.left->delayFor((double)0.0199f));
     for (auto pair : {std::make_pair(p.modDelay.left, fresh.modDelay.left),
                       std::make_pair(p.modDelay.right, fresh.modDelay.right)})
     {
