@@ -50,6 +50,14 @@ Tone toneFilter(int type, float colour, double fs, float K)
     return {(w - K) / (w + K), b0, b0};
 }
 
+// NaN and values outside 0..1 become the nearest end.
+inline float unitRange(float v)
+{
+    if (!(v >= 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
 inline float cutTiny(float v)
 {
     return (-1e-9f < v && v < 1e-9f) ? 0.0f : v;
@@ -90,17 +98,20 @@ void processDistortion(Vexo& e, float** bus, int n)
     if (n <= 0)
         return;
 
-    // A value from a stored patch may lie outside the type list.
+    // Settings from a stored patch may lie outside their ranges (a drive of 100 would
+    // turn the crunch scale into inf/inf).
     const int type = std::min(8, std::max(0, (int)e.distType));
+    const float colour = unitRange(e.distColour);
+    const float d = unitRange(e.distDrive);
+    const float amount = unitRange(e.distAmount);
     const double fs = e.sampleRate;
     const float K = (float)(2.0 * fs);
 
-    const Tone tone = toneFilter(type, e.distColour, fs, K);
+    const Tone tone = toneFilter(type, colour, fs, K);
     e.distTone[0] = tone.a1;
     e.distTone[1] = tone.b0;
     e.distTone[2] = tone.b1;
 
-    const float d = e.distDrive;
     float G = 1.0f;
     float Q = 1.0f;
     float hpA = 0.0f, hpG = 0.0f;   // 5 Hz high-pass after the clip
@@ -128,8 +139,8 @@ void processDistortion(Vexo& e, float** bus, int n)
 
     // Levels: the first block after a reset starts at its targets; later blocks ramp
     // linearly from the previous block's targets.
-    const float dryTarget = 1.0f - e.distAmount;
-    const float wetTarget = e.distAmount;
+    const float dryTarget = 1.0f - amount;
+    const float wetTarget = amount;
     float dryStart, wetStart, dryStep, wetStep;
     if (e.distLevels[0] < 0.0f)
     {

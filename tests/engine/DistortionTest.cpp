@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -346,22 +347,37 @@ TEST_F(DistortionTest, TinyMemoriesAreFlushed)
     }
 }
 
-TEST_F(DistortionTest, TypeOutsideTheListIsClamped)
+TEST_F(DistortionTest, SettingsOutsideTheirRangesAreClamped)
 {
-    struct Row { int stored, actsAs; };
-    const Row rows[] = {{9, 8}, {1000, 8}, {-1, 0}, {-70000, 0}};
+    // Stored patches can carry any value; the stage holds each setting to its range.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row { int type; float colour, drive, amount; int asType; float asColour, asDrive, asAmount; };
+    const Row rows[] = {
+        {9, 0.3f, 0.5f, 0.8f, 8, 0.3f, 0.5f, 0.8f},
+        {1000, 0.3f, 0.5f, 0.8f, 8, 0.3f, 0.5f, 0.8f},
+        {-1, 0.3f, 0.5f, 0.8f, 0, 0.3f, 0.5f, 0.8f},
+        {-70000, 0.3f, 0.5f, 0.8f, 0, 0.3f, 0.5f, 0.8f},
+        {0, 0.3f, 100.0f, 0.8f, 0, 0.3f, 1.0f, 0.8f},
+        {3, 0.3f, nan, 0.8f, 3, 0.3f, 0.0f, 0.8f},
+        {1, 7.0f, 0.5f, 0.8f, 1, 1.0f, 0.5f, 0.8f},
+        {4, -2.0f, 0.5f, 0.8f, 4, 0.0f, 0.5f, 0.8f},
+        {6, 0.3f, 0.5f, 3.0f, 6, 0.3f, 0.5f, 1.0f},
+        {8, 0.3f, 0.5f, -0.5f, 8, 0.3f, 0.5f, 0.0f},
+    };
     for (const auto& r : rows)
     {
-        SCOPED_TRACE(r.stored);
+        SCOPED_TRACE(testing::Message() << r.type << " " << r.colour << " " << r.drive << " " << r.amount);
         auto want = testSignal(256, 0.5), wantR = want;
-        set(r.actsAs, 0.3f, 0.5f, 0.8f);
+        set(r.asType, r.asColour, r.asDrive, r.asAmount);
         freshState();
         run(want, wantR);
 
         auto got = testSignal(256, 0.5), gotR = got;
-        set(r.stored, 0.3f, 0.5f, 0.8f);
+        set(r.type, r.colour, r.drive, r.amount);
         freshState();
         run(got, gotR);
         EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)));
+        for (float v : got)
+            ASSERT_TRUE(std::isfinite(v));
     }
 }

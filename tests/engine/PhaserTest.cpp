@@ -351,12 +351,10 @@ TEST_F(PhaserTest, FlangerPatchSurvivesPrepareAtANewRate)
 {
     // The engine re-applies its recorded effect controllers after a rate change.
     auto e = std::make_unique<Vexo>();
-    e->ProcessEvent(79, typeValue(3));
-    if (e->phaser->type != 3)
-        GTEST_SKIP() << "controller events do not reach the phaser yet";
     const float values[6] = {typeValue(3), 0.3f, 0.6f, 0.7f, 0.9f, 0.4f};
     for (int i = 0; i < 6; ++i)
         e->ProcessEvent(79 + i, values[i]);
+    ASSERT_EQ(e->phaser->type, 3);
     e->Prepare(48000.0);
 
     FxVintagePhaser fresh;
