@@ -80,6 +80,62 @@ constexpr Hadamard makeHadamard()
 
 constexpr Hadamard kHadamard = makeHadamard();
 
+// Four floats with element-wise IEEE arithmetic (GCC and Clang vector extension).
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// acc[f] += src[f] * g over a contiguous run; with a second sum, that one takes the
+// same products subtracted. Four frames a step; every element does exactly what the
+// single-frame step does.
+inline void addScaled(float* acc, float* negAcc, const float* src, float g, unsigned m)
+{
+    unsigned f = 0;
+    if (negAcc == nullptr)
+    {
+        for (; f + 4 <= m; f += 4)
+            store4(acc + f, load4(acc + f) + load4(src + f) * g);
+        for (; f < m; ++f)
+            acc[f] += src[f] * g;
+    }
+    else
+    {
+        for (; f + 4 <= m; f += 4)
+        {
+            const Float4 r = load4(src + f) * g;
+            store4(acc + f, load4(acc + f) + r);
+            store4(negAcc + f, load4(negAcc + f) - r);
+        }
+        for (; f < m; ++f)
+        {
+            const float r = src[f] * g;
+            acc[f] += r;
+            negAcc[f] -= r;
+        }
+    }
+}
+
+// One reflection tap over m frames of the predelay buffer, from position back on;
+// the run is split where it wraps round the buffer.
+inline void addTap(float* acc, float* negAcc, const float* buf, uint32_t back, float g, unsigned m)
+{
+    const uint32_t first = back & 0xffffu;
+    const unsigned run = std::min<unsigned>(m, (unsigned)FxReverb::kPredelaySize - first);
+    addScaled(acc, negAcc, buf + first, g, run);
+    if (run < m)
+        addScaled(acc + run, negAcc != nullptr ? negAcc + run : nullptr, buf, g, m - run);
+}
+
 // One output all-pass over 4,096 positions with a fractional delay of d + (1 - qf).
 inline float allpass(float* b, int32_t& pos, int32_t d, float qf, float g, float in)
 {
@@ -238,6 +294,96 @@ void FxReverb::UpdateFdnFilters()
     fdnNorm = std::min(2.0f, (float)kFdnLines / sum) / (float)kFdnLines;
 }
 
+template <bool Room>
+void FxReverb::RunCombs(const float* u, float* aL, float* aR, unsigned m, float damp)
+{
+    // Four lines at a time across the chunk, so that the sums of successive frames
+    // overlap; each frame still adds the lines up in their fixed order.
+    constexpr int kLines = Room ? kCombLines / 2 : kCombLines;
+    constexpr int kGroup = 4;   // the steps below are written out for four lines
+    for (unsigned f = 0; f < m; ++f)
+        aL[f] = aR[f] = 0.0f;
+    for (int c = 0; c < kLines; c += kGroup)
+    {
+        float* line[kGroup];
+        int32_t pos[kGroup], length[kGroup];
+        float gain[kGroup], state[kGroup], weightL[kGroup], weightR[kGroup];
+        bool invert[kGroup];
+        for (int k = 0; k < kGroup; ++k)
+        {
+            const int i = kCombOrder.line[c + k];
+            line[k] = combLine[i];
+            pos[k] = combPos[i];
+            length[k] = combLength[i];
+            gain[k] = combGain[i];
+            state[k] = combState[i];
+            // The line takes back s - u or u - s.
+            invert[k] = Room ? (i & 2) != 0 : (i & 1) == 0;
+            weightL[k] = Room ? fChamCombGainL[i / 2] : fCombGainL[i];
+            weightR[k] = Room ? fChamCombGainR[i / 2] : fCombGainR[i];
+        }
+        for (unsigned f = 0; f < m; ++f)
+        {
+            float sumL = aL[f];
+            float sumR = aR[f];
+            const float in = u[f];
+            // Written out four times so that the group's state stays in registers.
+            auto step = [&](int k) {
+                const float s = line[k][pos[k]] * gain[k] + state[k] * damp;
+                state[k] = s;
+                line[k][pos[k]] = invert[k] ? in - s : s - in;
+                if (++pos[k] >= length[k])
+                    pos[k] = 0;
+                sumL += weightL[k] * s;
+                sumR += weightR[k] * s;
+            };
+            step(0);
+            step(1);
+            step(2);
+            step(3);
+            aL[f] = sumL;
+            aR[f] = sumR;
+        }
+        for (int k = 0; k < kGroup; ++k)
+        {
+            const int i = kCombOrder.line[c + k];
+            combPos[i] = pos[k];
+            combState[i] = state[k];
+        }
+    }
+}
+
+void FxReverb::RunNetwork(const float* u, float* aL, float* aR, unsigned m)
+{
+    // Diffuse-2: 16 lines through absorbent one-pole filters, mixed by the Hadamard
+    // matrix and fed back with the late input.
+    for (unsigned f = 0; f < m; ++f)
+    {
+        float y[kFdnLines];
+        for (int j = 0; j < kFdnLines; ++j)
+        {
+            y[j] = fdnGain[j] * fdnLine[j][combPos[j]] + fdnPole[j] * combState[j];
+            combState[j] = y[j];
+        }
+        float h[kFdnLines] = {};
+        for (int j = 0; j < kFdnLines; ++j)
+            for (int i = 0; i < kFdnLines; ++i)
+                h[i] += kHadamard.m[j][i] * y[j];
+        float sumL = 0.0f;
+        float sumR = 0.0f;
+        for (int j = kFdnLines - 1; j >= 0; --j)
+        {
+            sumL += fCombGainzL[j] * h[j];
+            sumR += fCombGainzR[j] * h[j];
+            fdnLine[j][combPos[j]] = u[f] + h[j];
+            if (++combPos[j] >= fdnLength[j])
+                combPos[j] = 0;
+        }
+        aL[f] = sumL * fdnNorm;
+        aR[f] = sumR * fdnNorm;
+    }
+}
+
 void FxReverb::ProcessInsert(unsigned n, float** buffers)
 {
     const int32_t t = type;
@@ -333,133 +479,126 @@ void FxReverb::ProcessInsert(unsigned n, float** buffers)
         if (pos < 0 || pos >= kAllpassSize)
             pos = 0;
 
-    const bool room = t == kRoom;
-    const int combCount = room ? kCombLines / 2 : kCombLines;
+    // The block runs in chunks, each stage over the whole chunk: the filters, the
+    // reflections, the predelay writes, the late input, the late network and the
+    // back end. Every frame does the same arithmetic in the same order as frame by
+    // frame; a chunk is kept short enough that no read of the predelay buffer meets
+    // a position this chunk writes in another order than frame by frame would.
+    unsigned chunk = kChunk;
+    auto limitByTap = [&chunk](int32_t tap) {
+        // Taps are read before the chunk's writes: a tap shorter than the chunk would
+        // miss a value written earlier in the same chunk.
+        const uint32_t t = (uint32_t)tap & 0xffffu;
+        if (t >= 1 && t < chunk)
+            chunk = t;
+    };
+    for (int k = 0; k < tapsL; ++k)
+        limitByTap(erTap[0][k]);
+    for (int k = 0; k < tapsR; ++k)
+        limitByTap(erTap[1][k]);
+    for (int j = 0; j < randoms; ++j)
+        limitByTap(randomTap[j]);
+    auto limitByLateTap = [&chunk, mask](int32_t delay) {
+        // The late input is read after the chunk's writes: a delay that wraps round to
+        // just ahead of the write position would meet a value written later.
+        const uint32_t t = (uint32_t)(delay - 1) & mask;
+        if (mask + 1 - t < chunk)
+            chunk = mask + 1 - t;
+    };
+    limitByLateTap(D);
+    if (crossfade)
+        limitByLateTap(from);
+
     uint32_t p = predelayPos;
     float xf = 0.0f;
-
-    for (unsigned f = 0; f < n; ++f)
+    for (unsigned start = 0; start < n; start += chunk)
     {
-        const float xL = L[f];
-        const float xR = R[f];
+        const unsigned m = std::min(chunk, n - start);
+        float* chunkL = L + start;
+        float* chunkR = R + start;
+        float z[kChunk], eL[kChunk], eR[kChunk], u[kChunk], aL[kChunk], aR[kChunk];
 
-        // Front end: mono input, low-pass, low cut, reflections, predelay.
-        const float x = t == kDiffuse2 ? xL + xR : (xL + xR) * 0.5f;
-        const float y = flushTiny(c0 * (x + inFilter[0]) - c1 * inFilter[1]);
-        inFilter[0] = x;
-        inFilter[1] = y;
-        const float z = flushTiny(b * (y - lowCutState[0]) - a1 * lowCutState[1]);
-        lowCutState[0] = y;
-        lowCutState[1] = z;
-
-        float eL = 0.0f;
-        float eR = 0.0f;
-        for (int k = 0; k < tapsL; ++k)
-            eL += predelayBuf[(p - (uint32_t)erTap[0][k]) & 0xffffu] * erGain[0][k];
-        for (int k = 0; k < tapsR; ++k)
-            eR += predelayBuf[(p - (uint32_t)erTap[1][k]) & 0xffffu] * erGain[1][k];
-        for (int j = 0; j < randoms; ++j)
+        // Mono input, input low-pass, low cut.
+        for (unsigned f = 0; f < m; ++f)
         {
-            const float r = predelayBuf[(p - (uint32_t)randomTap[j]) & 0xffffu] * randomGain[j];
-            eL += r;
-            eR -= r;
+            const float x = t == kDiffuse2 ? chunkL[f] + chunkR[f] : (chunkL[f] + chunkR[f]) * 0.5f;
+            const float y = flushTiny(c0 * (x + inFilter[0]) - c1 * inFilter[1]);
+            inFilter[0] = x;
+            inFilter[1] = y;
+            z[f] = flushTiny(b * (y - lowCutState[0]) - a1 * lowCutState[1]);
+            lowCutState[0] = y;
+            lowCutState[1] = z[f];
         }
+
+        // Early reflections, and Room's random ones (added left, subtracted right).
+        for (unsigned f = 0; f < m; ++f)
+            eL[f] = eR[f] = 0.0f;
+        for (int k = 0; k < tapsL; ++k)
+            addTap(eL, nullptr, predelayBuf, p - (uint32_t)erTap[0][k], erGain[0][k], m);
+        for (int k = 0; k < tapsR; ++k)
+            addTap(eR, nullptr, predelayBuf, p - (uint32_t)erTap[1][k], erGain[1][k], m);
+        for (int j = 0; j < randoms; ++j)
+            addTap(eL, eR, predelayBuf, p - (uint32_t)randomTap[j], randomGain[j], m);
 
         // The offset keeps the comb network away from subnormal values.
+        for (unsigned f = 0; f < m; ++f)
+        {
+            if (t == kDiffuse2)
+                predelayBuf[(p + f) & 0x7fffu] = z[f];
+            else
+                predelayBuf[(p + f) & 0xffffu] = z[f] + 1e-15f;
+        }
+
+        // Late input, crossfading from the previous delay to the new one.
+        for (unsigned f = 0; f < m; ++f)
+        {
+            const uint32_t q = p + f + 1;
+            if (crossfade)
+                u[f] = (1.0f - xf) * predelayBuf[(q - (uint32_t)from) & mask] + xf * predelayBuf[(q - (uint32_t)D) & mask];
+            else
+                u[f] = predelayBuf[(q - (uint32_t)D) & mask];
+            xf += xfStep;
+        }
+        p += m;
+
         if (t == kDiffuse2)
-            predelayBuf[p & 0x7fffu] = z;
+            RunNetwork(u, aL, aR, m);
+        else if (t == kRoom)
+            RunCombs<true>(u, aL, aR, m, damp);
         else
-            predelayBuf[p & 0xffffu] = z + 1e-15f;
-        ++p;
+            RunCombs<false>(u, aL, aR, m, damp);
 
-        float u;
-        if (crossfade)
-            u = (1.0f - xf) * predelayBuf[(p - (uint32_t)from) & mask] + xf * predelayBuf[(p - (uint32_t)D) & mask];
-        else
-            u = predelayBuf[(p - (uint32_t)D) & mask];
-
-        // Late network.
-        float aL = 0.0f;
-        float aR = 0.0f;
-        if (t == kDiffuse2)
+        for (unsigned f = 0; f < m; ++f)
         {
-            float yj[kFdnLines];
-            for (int j = 0; j < kFdnLines; ++j)
+            // Two all-passes whose delays swing with a 0.5 Hz sine.
+            const float q = 2.0f * g_fSinTab[lfoPhase >> 21] + (float)B;
+            lfoPhase += lfoStep;
+            const float qFloor = std::floor(q);
+            const int32_t qi = (int32_t)qFloor;
+            const float qf = q - qFloor;
+            const float oL = allpass(allpassBuf[0], allpassPos[0], leftBase + qi, qf, 0.69f, aL[f]);
+            const float oR = allpass(allpassBuf[1], allpassPos[1], rightBase + qi, qf, 0.7f, aR[f]);
+
+            float wetL;
+            float wetR;
+            if (t == kRoom)
             {
-                yj[j] = fdnGain[j] * fdnLine[j][combPos[j]] + fdnPole[j] * combState[j];
-                combState[j] = yj[j];
+                wetL = eL[f] + 0.0625f * oL;
+                wetR = eR[f] + 0.0625f * oR;
             }
-            float h[kFdnLines] = {};
-            for (int j = 0; j < kFdnLines; ++j)
-                for (int i = 0; i < kFdnLines; ++i)
-                    h[i] += kHadamard.m[j][i] * yj[j];
-            for (int j = kFdnLines - 1; j >= 0; --j)
+            else
             {
-                aL += fCombGainzL[j] * h[j];
-                aR += fCombGainzR[j] * h[j];
-                fdnLine[j][combPos[j]] = u + h[j];
-                if (++combPos[j] >= fdnLength[j])
-                    combPos[j] = 0;
+                // The right output leaves dR samples after the left.
+                wetL = t == kDiffuse2 ? oL : eL[f] + 0.0625f * oL;
+                rightDelay[rightDelayPos & 0xffu] = t == kDiffuse2 ? oR : eR[f] + 0.0625f * oR;
+                wetR = rightDelay[(rightDelayPos - dR) & 0xffu];
+                ++rightDelayPos;
             }
-            aL *= fdnNorm;
-            aR *= fdnNorm;
-        }
-        else
-        {
-            for (int c = 0; c < combCount; ++c)
-            {
-                const int i = kCombOrder.line[c];
-                float* line = combLine[i];
-                int32_t pos = combPos[i];
-                const float s = line[pos] * combGain[i] + combState[i] * damp;
-                combState[i] = s;
-                const bool invert = room ? (i & 2) != 0 : (i & 1) == 0;
-                line[pos] = invert ? u - s : s - u;
-                if (++pos >= combLength[i])
-                    pos = 0;
-                combPos[i] = pos;
-                if (room)
-                {
-                    aL += fChamCombGainL[i / 2] * s;
-                    aR += fChamCombGainR[i / 2] * s;
-                }
-                else
-                {
-                    aL += fCombGainL[i] * s;
-                    aR += fCombGainR[i] * s;
-                }
-            }
-        }
 
-        // Back end: two all-passes whose delays swing with a 0.5 Hz sine.
-        const float q = 2.0f * g_fSinTab[lfoPhase >> 21] + (float)B;
-        lfoPhase += lfoStep;
-        const float qFloor = std::floor(q);
-        const int32_t qi = (int32_t)qFloor;
-        const float qf = q - qFloor;
-        const float oL = allpass(allpassBuf[0], allpassPos[0], leftBase + qi, qf, 0.69f, aL);
-        const float oR = allpass(allpassBuf[1], allpassPos[1], rightBase + qi, qf, 0.7f, aR);
-
-        float wetL;
-        float wetR;
-        if (room)
-        {
-            wetL = eL + 0.0625f * oL;
-            wetR = eR + 0.0625f * oR;
+            chunkL[f] = wet * wetL + (1.0f - wet) * chunkL[f];
+            chunkR[f] = wet * wetR + (1.0f - wet) * chunkR[f];
+            wet += wetStep;
         }
-        else
-        {
-            // The right output leaves dR samples after the left.
-            wetL = t == kDiffuse2 ? oL : eL + 0.0625f * oL;
-            rightDelay[rightDelayPos & 0xffu] = t == kDiffuse2 ? oR : eR + 0.0625f * oR;
-            wetR = rightDelay[(rightDelayPos - dR) & 0xffu];
-            ++rightDelayPos;
-        }
-
-        L[f] = wet * wetL + (1.0f - wet) * xL;
-        R[f] = wet * wetR + (1.0f - wet) * xR;
-        wet += wetStep;
-        xf += xfStep;
     }
     predelayPos = p;
 

@@ -31,6 +31,7 @@ public:
     static constexpr int32_t kRandomTaps = 128;
     static constexpr int32_t kMaxTaps = 128;
     static constexpr int32_t kAsleep = 10000000;
+    static constexpr unsigned kChunk = 64;             // frames per processing stage
 
     FxReverb();
     ~FxReverb() override;
@@ -93,4 +94,8 @@ public:
 private:
     void UpdateCombGains();
     void UpdateFdnFilters();
+    // Late networks over a chunk of m frames: late input u in, sums aL and aR out.
+    template <bool Room>
+    void RunCombs(const float* u, float* aL, float* aR, unsigned m, float damp);
+    void RunNetwork(const float* u, float* aL, float* aR, unsigned m);
 };

@@ -13,6 +13,7 @@
 
 #include "DspTables.h"
 #include "FxReverb.h"
+#include "Random.h"
 #include "ReverbTables.h"
 
 namespace
@@ -566,6 +567,50 @@ TEST_F(Reverb, LateInputDelayFollowsThePredelay)
     u.L[0] = 1.0f;
     run(*big, u);
     EXPECT_EQ(big->predelayNow, 65533);
+}
+
+TEST_F(Reverb, BlockLengthDoesNotChangeSteadyOutput)
+{
+    // With steady settings the output must not depend on how the host cuts the audio
+    // into blocks. The cases include short reflection taps (Room at low rates) and a
+    // late-input delay that wraps round to just ahead of the write position
+    // (Diffuse-2 with 100 ms at 327.4 kHz).
+    struct Case
+    {
+        double fs;
+        int type;
+        float predelay;
+    };
+    const Case cases[] = {
+        {44100.0, FxReverb::kRoom, 0.0f},     {22050.0, FxReverb::kRoom, 0.0f},
+        {8000.0, FxReverb::kRoom, 0.0f},      {8000.0, FxReverb::kHall, 0.0f},
+        {44100.0, FxReverb::kHall, 0.3f},     {48000.0, FxReverb::kCathedral, 0.05f},
+        {44100.0, FxReverb::kDiffuse1, 0.0f}, {44100.0, FxReverb::kDiffuse2, 0.2f},
+        {327400.0, FxReverb::kDiffuse2, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.fs << " Hz, type " << c.type);
+        std::mt19937 gen(21);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        Stereo in(6000);
+        for (size_t f = 0; f < in.L.size(); ++f)
+        {
+            in.L[f] = noise(gen);
+            in.R[f] = noise(gen);
+        }
+        Stereo framewise = in;
+        Stereo blockwise = in;
+        // Both draw the same random reflections.
+        vexo::rand31Restart();
+        auto a = make(c.fs, c.type, 0.7f, 0.6f, c.predelay);
+        vexo::rand31Restart();
+        auto b = make(c.fs, c.type, 0.7f, 0.6f, c.predelay);
+        run(*a, framewise, 1);
+        run(*b, blockwise, 997);
+        ASSERT_EQ(framewise.L, blockwise.L);
+        ASSERT_EQ(framewise.R, blockwise.R);
+    }
 }
 
 TEST_F(Reverb, ResetKeepsTheFreeRunningPositions)
