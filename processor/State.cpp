@@ -1,6 +1,23 @@
-// Saving and restoring the plug-in state.
+// Saving and restoring the plug-in state: the whole bank as one bank chunk.
 #include "PluginProcessor.h"
 
-void VelmoraAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+#include "BankChunk.h"
 
-void VelmoraAudioProcessor::setStateInformation(const void*, int) {}
+void VelmoraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const size_t size = writeBankChunk(*engine, false);
+    destData.replaceAll(g_pconfig, size);
+}
+
+void VelmoraAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    // A blob that cannot hold a whole bank is refused before the bank is touched.
+    const int program = restoreBankState(*engine, data, (size_t)sizeInBytes);
+    if (program < 0)
+        return;
+    // The bank was installed, so this reloads the instrument even for the same program.
+    setCurrentProgram(program);
+    stateLoaded = 1;
+}

@@ -130,3 +130,29 @@ TEST(Prepare, CutoffStaysBelowNyquistAtLowRates)
         }
     }
 }
+
+TEST(Prepare, RateDependentControllerStateFollowsTheRate)
+{
+    auto e = std::make_unique<Vexo>();
+    // The first patch arrives before any rate is known (the placeholder is 5,000 Hz).
+    const int ids[3] = {35, 44, 53};
+    const float skews[3] = {0.5f, 0.25f, 1.0f};
+    for (int n = 0; n < 3; ++n)
+    {
+        e->ProcessEvent(ids[n] - 2, 0.6666667f);   // shape 2: shaped sine
+        e->ProcessEvent(ids[n], skews[n]);
+    }
+
+    e->Prepare(48000.0);
+    for (int n = 0; n < 3; ++n)
+    {
+        const float expected =
+            (float)(1 - std::exp(-6.283185307179586 * std::exp((1 - skews[n]) * 11.512925464970229) / 48000.0));
+        EXPECT_EQ(e->lfoSmoothing[n], expected) << n;
+    }
+    // The wave tables are cooked again from the new global tables.
+    EXPECT_EQ(e->lfoTables[0][512], g_fSinTab[512]);
+    EXPECT_GT(e->lfoTables[1][512], 0.9f);
+    EXPECT_FLOAT_EQ(e->lfoTables[2][512], std::pow(g_fSinTab[512], e->lfoSkewPower[2]));
+
+}
