@@ -631,10 +631,10 @@ TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
     // First slice: gains at their targets, volume factor 1.
     Buses out = render(*engine, kSlice);
     EXPECT_EQ(out.mainL[0], 0.0f);
-    EXPECT_FLOAT_EQ(out.mainL[1], 0.5f * gain);
+    EXPECT_EQ(out.mainL[1], 0.5f * gain);
     for (std::size_t i = 2; i < kSlice; ++i)
     {
-        ASSERT_FLOAT_EQ(out.mainL[i], held * gain) << i;
+        ASSERT_EQ(out.mainL[i], held * gain) << i;
         ASSERT_EQ(out.mainR[i], out.mainL[i]) << i;
         ASSERT_EQ(out.sendL[i], 0.0f) << i;
     }
@@ -645,13 +645,13 @@ TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
     float g = gain;
     for (std::size_t i = 0; i < kSlice; ++i)
     {
-        ASSERT_FLOAT_EQ(out.mainL[i], held * g) << i;
+        ASSERT_EQ(out.mainL[i], held * g) << i;
         g += (target - gain) / kSlice;
     }
     // Then it holds.
     out = render(*engine, kSlice);
     for (std::size_t i = 0; i < kSlice; ++i)
-        ASSERT_FLOAT_EQ(out.mainL[i], held * target) << i;
+        ASSERT_EQ(out.mainL[i], held * target) << i;
     EXPECT_NEAR(held * target / (held * gain), 4.0, 0.01);
 
     // Note-off: release value 0 falls by ten in 2 ms; the voice ends in the first
