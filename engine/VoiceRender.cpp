@@ -232,12 +232,13 @@ void playSlices(voice& v, const region& whole, double increment, const SliceCont
         {
             const float* data = S->samples;
             const double f = pos - (double)k;
-            double value[2];
+            // The interpolated sample is a float; the faded tail is added to it.
+            float value[2];
             for (int ch = 0; ch < channels; ++ch)
             {
                 const float a = data[k * stride + ch];
                 const float b = data[(k + 1) * stride + ch];
-                value[ch] = (double)a + (double)(b - a) * f;
+                value[ch] = (float)((double)a + (double)(b - a) * f);
             }
             if (v.fadeCount > 0)
             {
@@ -246,8 +247,8 @@ void playSlices(voice& v, const region& whole, double increment, const SliceCont
                     value[ch] += v.fadeTail[ch][j];
                 --v.fadeCount;
             }
-            l = (float)value[0];
-            r = channels == 2 ? (float)value[1] : l;
+            l = value[0];
+            r = channels == 2 ? value[1] : l;
         }
         out[i * kBatchLanes] = l;
         out[i * kBatchLanes + 1] = r;

@@ -80,7 +80,7 @@ std::unique_ptr<Vexo> makeEngine(uint8_t filterType)
     return e;
 }
 
-void renderSlice(benchmark::State& state)
+void RenderSlice(benchmark::State& state)
 {
     // The block driver renders with denormals flushed.
     const unsigned savedCsr = _mm_getcsr();
@@ -109,4 +109,4 @@ void renderSlice(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(renderSlice)->Arg(0)->Arg(1)->Arg(5);
+BENCHMARK(RenderSlice)->Arg(0)->Arg(1)->Arg(5);

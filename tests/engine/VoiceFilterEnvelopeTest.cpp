@@ -84,15 +84,19 @@ TEST_F(VoiceEnvelope, AmpAttackRisesExponentiallyAndHandsOverAtNineTenths)
         const std::vector<float> part = ampLevels(f);
         levels.insert(levels.end(), part.begin(), part.end());
     }
-    // The level after k steps is 1 - a^k; the first value of 0.9 or more hands over.
-    float q = 1.0f;
+    // The level after k steps is 1 - a^k, with q taken again as 1 - L at the start
+    // of every slice; the first value of 0.9 or more hands over.
+    float L = 0, q = 1.0f;
     std::size_t k = 0;
     for (; k < levels.size(); ++k)
     {
         if (k > 0 && levels[k - 1] >= 0.9f)
             break;
-        ASSERT_NEAR(levels[k], 1.0f - q, 1e-6) << k;
+        if (k % kSlice == 0)
+            q = 1.0f - L;
+        ASSERT_EQ(levels[k], L) << k;
         q = q * f.ampAttack;
+        L = 1.0f - q;
     }
     ASSERT_LT(k, levels.size());
     EXPECT_GE(levels[k - 1], 0.9f);

@@ -590,6 +590,67 @@ TEST_F(RexLoopRender, ShortSliceLeavesSilenceAndNoCrossfade)
     EXPECT_EQ(v.fadeCount, 0);
 }
 
+TEST_F(RexLoopRender, CrossfadeAddsToTheInterpolatedSample)
+{
+    // A fractional increment (bent up 76 pitch units): each frame is interpolated
+    // into a sample, and the faded continuation is added to that sample.
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        std::vector<float> slice0((std::size_t)(300 * channels)), slice1((std::size_t)(6000 * channels));
+        for (std::size_t i = 0; i < slice0.size(); ++i)
+            slice0[i] = 0.7f * (float)std::sin(0.37 * (double)i + 0.1);
+        for (std::size_t i = 0; i < slice1.size(); ++i)
+            slice1[i] = 0.3f * (float)std::sin(0.23 * (double)i + 0.5);
+        voice& v = startLoop(slice0, slice1, channels);
+        engine->bendRangeUp = 2;
+        engine->pitchBend = 0.3;   // 2457 x 2 / 64 = 76 pitch units
+        v.sliceLength = 40;
+        const Buses out = render(*engine, kSlice, 2);
+
+        const double increment = (double)g_fStepUp[76];
+        const std::vector<float>* S = &slice0;
+        float tail[2][64] = {};
+        int fadeCount = 0;
+        double pos = 0;
+        for (std::size_t i = 0; i < 2 * kSlice; ++i)
+        {
+            int64_t k = (int64_t)std::floor(pos);
+            if (S == &slice0 && k >= 40)
+            {
+                float fade = 0.95f;
+                for (int j = 0; j < 64; ++j)
+                {
+                    for (int ch = 0; ch < channels; ++ch)
+                        tail[ch][j] = slice0[(std::size_t)((k + j) * channels + ch)] * fade;
+                    fade = fade * 0.95f;
+                }
+                fadeCount = 64;
+                S = &slice1;
+                pos = 0;
+                k = 0;
+            }
+            float value[2];
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const float a = (*S)[(std::size_t)(k * channels + ch)];
+                const float b = (*S)[(std::size_t)((k + 1) * channels + ch)];
+                value[ch] = (float)(a + (double)(b - a) * (pos - (double)k));
+            }
+            if (fadeCount > 0)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                    value[ch] += tail[ch][64 - fadeCount];
+                --fadeCount;
+            }
+            ASSERT_EQ(out.mainL[i], value[0]) << i;
+            ASSERT_EQ(out.mainR[i], value[channels - 1]) << i;
+            pos += increment;
+        }
+        ASSERT_EQ(S, &slice1);
+    }
+}
+
 TEST_F(RexLoopRender, LastSliceGoesBackToTheFirst)
 {
     voice& v = startLoop(std::vector<float>(6000, 0.5f), std::vector<float>(10, 0.25f), 1);
@@ -631,10 +692,10 @@ TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
     // First slice: gains at their targets, volume factor 1.
     Buses out = render(*engine, kSlice);
     EXPECT_EQ(out.mainL[0], 0.0f);
-    EXPECT_FLOAT_EQ(out.mainL[1], 0.5f * gain);
+    EXPECT_EQ(out.mainL[1], 0.5f * gain);
     for (std::size_t i = 2; i < kSlice; ++i)
     {
-        ASSERT_FLOAT_EQ(out.mainL[i], held * gain) << i;
+        ASSERT_EQ(out.mainL[i], held * gain) << i;
         ASSERT_EQ(out.mainR[i], out.mainL[i]) << i;
         ASSERT_EQ(out.sendL[i], 0.0f) << i;
     }
@@ -645,13 +706,13 @@ TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
     float g = gain;
     for (std::size_t i = 0; i < kSlice; ++i)
     {
-        ASSERT_FLOAT_EQ(out.mainL[i], held * g) << i;
+        ASSERT_EQ(out.mainL[i], held * g) << i;
         g += (target - gain) / kSlice;
     }
     // Then it holds.
     out = render(*engine, kSlice);
     for (std::size_t i = 0; i < kSlice; ++i)
-        ASSERT_FLOAT_EQ(out.mainL[i], held * target) << i;
+        ASSERT_EQ(out.mainL[i], held * target) << i;
     EXPECT_NEAR(held * target / (held * gain), 4.0, 0.01);
 
     // Note-off: release value 0 falls by ten in 2 ms; the voice ends in the first
