@@ -1,8 +1,8 @@
 // Controller events: a controller id and its normalised value become engine state.
 //
 // Values come from the parameters but also from patch files, banks and saved state,
-// so nothing derived from them is trusted: NaN counts as 0 and every count, choice
-// and table index is held inside its range. The recorded value stays exactly as it
+// so nothing derived from them is trusted: NaN counts as 0, values are used within
+// 0..1, and every count, choice and table index is held inside its range. The recorded value stays exactly as it
 // arrived, so a patch saved again is byte-identical.
 #include <algorithm>
 #include <cmath>
@@ -85,7 +85,10 @@ void Vexo::ProcessEvent(int id, float value)
         return;
     controllers[id] = value;
 
-    const float v = std::isnan(value) ? 0.0f : value;
+    // What is derived from the value uses it within 0..1: a stray value from a file must
+    // not turn a gain, time or coefficient infinite (the filter and DC memories would
+    // hold NaN from then on). Every value a parameter can send is already in range.
+    const float v = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
 
     if (id >= kArpStepKeyFirst && id <= kArpStepLast)
     {

@@ -95,9 +95,11 @@ bool findInstrument(const std::string& folder, const std::string& name, OpenedFi
     if (tryOpen(parent + "/" + name, opened))
         return true;
 
-    if (parent.size() < 4 || !vexo::isFolder(parent))
+    // The parent must exist, though not necessarily as a folder: a file there has no
+    // sub-folders, and the grandparent is still looked at.
+    const std::string actualParent = parent.size() < 4 ? std::string() : vexo::findPath(parent);
+    if (actualParent.empty())
         return false;
-    const std::string actualParent = vexo::findPath(parent);
     for (const std::string& sub : vexo::listSubfolders(actualParent))
         if (tryOpen(actualParent + "/" + sub + "/" + name, opened))
             return true;

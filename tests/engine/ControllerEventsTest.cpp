@@ -295,20 +295,21 @@ TEST(ControllerEvents, EnvelopeControllers)
     // Times stay as received; sustain levels are squared.
     std::vector<FloatRow> rows;
     const float values[] = {0.0f, 0.3f, 0.5f, 1.0f, 1.000001f};
-    for (float v : values)
+    for (float received : values)
     {
-        rows.push_back({18, v, [](const Vexo& e) { return e.ampEnv[1]; }, v});
-        rows.push_back({19, v, [](const Vexo& e) { return e.ampEnv[2]; }, v});
-        rows.push_back({20, v, [](const Vexo& e) { return e.ampEnv[0]; }, v * v});
-        rows.push_back({21, v, [](const Vexo& e) { return e.ampEnv[3]; }, v});
-        rows.push_back({22, v, [](const Vexo& e) { return e.filterEnv[1]; }, v});
-        rows.push_back({23, v, [](const Vexo& e) { return e.filterEnv[2]; }, v});
-        rows.push_back({24, v, [](const Vexo& e) { return e.filterEnv[0]; }, v * v});
-        rows.push_back({25, v, [](const Vexo& e) { return e.filterEnv[3]; }, v});
-        rows.push_back({57, v, [](const Vexo& e) { return e.modEnv[0]; }, v});
-        rows.push_back({58, v, [](const Vexo& e) { return e.modEnv[1]; }, v});
-        rows.push_back({59, v, [](const Vexo& e) { return e.modEnv[2]; }, v * v});
-        rows.push_back({60, v, [](const Vexo& e) { return e.modEnv[3]; }, v});
+        const float v = std::min(received, 1.0f);   // used within 0..1
+        rows.push_back({18, received, [](const Vexo& e) { return e.ampEnv[1]; }, v});
+        rows.push_back({19, received, [](const Vexo& e) { return e.ampEnv[2]; }, v});
+        rows.push_back({20, received, [](const Vexo& e) { return e.ampEnv[0]; }, v * v});
+        rows.push_back({21, received, [](const Vexo& e) { return e.ampEnv[3]; }, v});
+        rows.push_back({22, received, [](const Vexo& e) { return e.filterEnv[1]; }, v});
+        rows.push_back({23, received, [](const Vexo& e) { return e.filterEnv[2]; }, v});
+        rows.push_back({24, received, [](const Vexo& e) { return e.filterEnv[0]; }, v * v});
+        rows.push_back({25, received, [](const Vexo& e) { return e.filterEnv[3]; }, v});
+        rows.push_back({57, received, [](const Vexo& e) { return e.modEnv[0]; }, v});
+        rows.push_back({58, received, [](const Vexo& e) { return e.modEnv[1]; }, v});
+        rows.push_back({59, received, [](const Vexo& e) { return e.modEnv[2]; }, v * v});
+        rows.push_back({60, received, [](const Vexo& e) { return e.modEnv[3]; }, v});
     }
     checkFloatRows(rows);
     auto e = fresh();
@@ -595,7 +596,7 @@ TEST(ControllerEvents, LfoRatesFreeAndSynced)
                 e->ProcessEvent(37 + 9 * n, r.synced ? 1.0f : 0.0f);
                 if (!rateFirst)
                     e->ProcessEvent(34 + 9 * n, r.raw);
-                EXPECT_EQ(e->lfoRateRaw[n], r.raw);
+                EXPECT_EQ(e->lfoRateRaw[n], std::min(1.0f, std::max(0.0f, r.raw)));
                 EXPECT_NEAR(e->lfoRateHz[n], r.hz, r.hz * 1e-6) << "LFO " << n + 1 << " raw " << r.raw;
                 if (r.synced)
                 {
@@ -816,11 +817,12 @@ TEST(ControllerEvents, EffectControllersReachTheirEffects)
         {91, {}, {0}}, {92, {}, {2}}, {93, {}, {1}}, {94, {}, {8}}, {95, {}, {4}}, {96, {}, {5}},
     };
     for (const auto& r : rows)
-        for (float v : {0.3f, 1.3f, -0.25f})   // passed on unchanged: each effect bounds its own
+        for (float received : {0.3f, 1.3f, -0.25f})   // passed on within 0..1
         {
+            const float v = std::min(1.0f, std::max(0.0f, received));
             engine.delay->calls.clear();
             engine.reverb->calls.clear();
-            engine.send(r.id, v);
+            engine.send(r.id, received);
             std::vector<Call> delay, reverb;
             for (int index : r.delay)
                 delay.emplace_back(index, v);
@@ -829,4 +831,28 @@ TEST(ControllerEvents, EffectControllersReachTheirEffects)
             EXPECT_EQ(engine.delay->calls, delay) << r.id;
             EXPECT_EQ(engine.reverb->calls, reverb) << r.id;
         }
+}
+
+// A stray value from a file is used within 0..1, so nothing derived from it turns infinite.
+TEST(ControllerEvents, OutOfRangeValuesGiveFiniteSettings)
+{
+    for (float stray : {1e30f, kInf, -1e30f, -kInf})
+    {
+        auto e = fresh();
+        for (int id = 0; id <= 321; ++id)
+            e->ProcessEvent(id, stray);
+        const float expected = stray > 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(e->masterVolume, 4.0f * expected * expected);
+        for (int b = 0; b < 2; ++b)
+        {
+            EXPECT_TRUE(std::isfinite(e->eqGain[b]) && std::isfinite(e->eqFreq[b]) && std::isfinite(e->eqQ[b]));
+        }
+        for (int n = 0; n < 3; ++n)
+        {
+            EXPECT_TRUE(std::isfinite(e->lfoRateHz[n]) && std::isfinite(e->lfoRampPower[n]) &&
+                        std::isfinite(e->lfoFadeIn[n]));
+        }
+        EXPECT_TRUE(std::isfinite(e->resonanceDamping));
+        EXPECT_EQ(e->controllers[104], stray);   // recorded as it came
+    }
 }

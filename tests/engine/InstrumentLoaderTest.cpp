@@ -121,12 +121,14 @@ TEST_F(InstrumentLoader, MovedInstrumentIsFoundNearItsOldFolder)
         std::vector<const char*> folders;       // extra empty folders
         const char* patchFolder;
         const char* foundIn;
+        std::vector<const char*> files;         // plain files in the way
     } cases[] = {
-        {"sub-folder of the parent", {"Lib/New"}, {}, "Lib/Old/", "Lib/New/"},
-        {"parent", {"Lib"}, {"Lib/Other"}, "Lib/Old/", "Lib/"},
-        {"grandparent", {"A"}, {"A/B/D"}, "A/B/C/", "A/"},
-        {"sub-folders in sorted order", {"Lib/b", "Lib/a", "Lib/c"}, {".hidden"}, "Lib/Old/", "Lib/a/"},
-        {"dot folders skipped", {"Lib/.cache", "Lib/z"}, {}, "Lib/Old/", "Lib/z/"},
+        {"sub-folder of the parent", {"Lib/New"}, {}, "Lib/Old/", "Lib/New/", {}},
+        {"parent", {"Lib"}, {"Lib/Other"}, "Lib/Old/", "Lib/", {}},
+        {"grandparent", {"A"}, {"A/B/D"}, "A/B/C/", "A/", {}},
+        {"sub-folders in sorted order", {"Lib/b", "Lib/a", "Lib/c"}, {".hidden"}, "Lib/Old/", "Lib/a/", {}},
+        {"dot folders skipped", {"Lib/.cache", "Lib/z"}, {}, "Lib/Old/", "Lib/z/", {}},
+        {"grandparent past a parent that is a file", {"A"}, {}, "A/B/C/", "A/", {"A/B"}},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -136,6 +138,8 @@ TEST_F(InstrumentLoader, MovedInstrumentIsFoundNearItsOldFolder)
             writeInstrument(root + folder);
         for (const char* folder : c.folders)
             temp.makeFolder(root + folder);
+        for (const char* file : c.files)
+            temp.write(root + file, "not a folder");
         engine->FreeRegions();
         alerts.clear();
 
