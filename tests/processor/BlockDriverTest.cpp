@@ -8,6 +8,7 @@
 #include "NoteQueue.h"
 #include "OutputStage.h"
 #include "ProcessorHarness.h"
+#include "TempFolder.h"
 
 using harness::noteOff;
 using harness::noteOn;
@@ -22,6 +23,14 @@ bool allZero(const juce::AudioBuffer<float>& b)
             if (b.getSample(ch, i) != 0.0f)
                 return false;
     return true;
+}
+
+// Loads a sine instrument through a program change so that notes really sound.
+void loadTone(Rig& r, const TempFolder& dir)
+{
+    harness::nameInstrument(r.e, 1, dir.path() + "/", "tone.sfz");
+    r.p->setCurrentProgram(1);
+    ASSERT_EQ(r.e.regionCount, 1);
 }
 
 struct FixedTempo : juce::AudioPlayHead
@@ -129,43 +138,73 @@ TEST(BlockDriver, PolyNotesSetTheGlideReference)
     EXPECT_EQ(r.e.lastNote, 67);
 }
 
+TEST(BlockDriver, NoteOnAndOffInOneBlock)
+{
+    Rig r;
+    r.fakeInstrument();
+    r.set(21, 1.0f);   // a long release
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(60, 100), 0);
+    midi.addEvent(noteOff(60), 300);
+    r.block(midi);
+    // Both were applied before the first frame: the voice was released while its level
+    // was still 0, so it ended with its first slice.
+    const voice& v = r.e.voices[0];
+    EXPECT_EQ(v.note, 60);
+    EXPECT_EQ(v.released, 1);
+    EXPECT_EQ(v.active, 0);
+    EXPECT_EQ(v.age, 64u);
+
+    // The same note held through the block sounds on.
+    r.block({noteOn(62, 100)});
+    EXPECT_EQ(r.e.voices[0].active, 1);
+    EXPECT_EQ(r.e.voices[0].age, 512u);
+}
+
 TEST(BlockDriver, MonoLegatoGlidesWithoutNewAttack)
 {
     Rig r;
     r.fakeInstrument();
-    r.e.monoMode = 1;
-    r.e.glideOn = 0;   // keeps the offsets as the driver writes them
-    r.e.polyphony = 12;
-    // Key 60 is held and sounds in voice 0 (as its note-on left it).
-    voice& v = r.seedVoice(0, 60);
-    v.ampEnvStage = 2;
-    v.age = 5000;
-    r.e.monoHeld[60] = 1;
-    r.e.lastNote = 60;
-    r.e.noGlideNext = 0;
+    r.set(127, 1.0f);   // Mono Mode
+    r.set(78, 0.5f);    // glide
+    r.block({noteOn(60, 100)});
+    voice& v = r.e.voices[0];
+    ASSERT_EQ(v.active, 1);
+    EXPECT_EQ(v.pitch, 7680.0f);
+    EXPECT_EQ(v.glideRemaining, 0.0f);   // the first note starts at its own pitch
+    for (int b = 0; b < 4; ++b)
+        r.block();
+    const uint32_t age = v.age;
+    const uint8_t stage = v.ampEnvStage;
+    ASSERT_NE(stage, 0);
 
+    // Held 60, press 64: voice 0 glides up, its envelope runs on.
     r.block({noteOn(64, 100)});
     EXPECT_EQ(v.pitch, 8192.0f);
-    EXPECT_EQ(v.glideRemaining, 7680.0f - 8192.0f);
-    EXPECT_EQ(v.ampEnvStage, 2);   // no new attack
-    EXPECT_EQ(v.note, 60);
-    EXPECT_EQ(r.e.lastNote, 64);
-    EXPECT_EQ(r.e.voices[11].pitch, 8192.0f);   // every usable slot follows
-    EXPECT_EQ(r.e.voices[12].pitch, 0.0f);
+    EXPECT_LT(v.glideRemaining, 0.0f);
+    EXPECT_GT(v.glideRemaining, -512.0f);
+    EXPECT_EQ(v.ampEnvStage, stage);
+    EXPECT_GT(v.age, age);
+    for (int s = 1; s < 40; ++s)
+        EXPECT_EQ(r.e.voices[s].active, 0) << s;
+    float sounding = v.pitch + v.glideRemaining;
+    for (int b = 0; b < 40; ++b)
+    {
+        r.block();
+        const float now = v.pitch + v.glideRemaining;
+        EXPECT_GE(now, sounding);
+        sounding = now;
+    }
+    EXPECT_NEAR(sounding, 8192.0f, 0.01f);
 
-    // Releasing a key that is not the last note changes nothing.
-    r.e.monoHeld[50] = 1;
-    r.block({noteOff(50)});
-    EXPECT_EQ(v.pitch, 8192.0f);
-    EXPECT_EQ(r.e.lastNote, 64);
-
-    // Releasing 64 glides back to 60 from where the pitch stands.
-    v.glideRemaining = -100.0f;   // part of the way there
+    // Releasing 64 glides back down to the held 60.
     r.block({noteOff(64)});
     EXPECT_EQ(v.pitch, 7680.0f);
-    EXPECT_EQ(v.glideRemaining, 8092.0f - 7680.0f);
-    EXPECT_EQ(r.e.lastNote, 60);
+    EXPECT_GT(v.glideRemaining, 0.0f);
     EXPECT_EQ(v.released, 0);
+    for (int b = 0; b < 40; ++b)
+        r.block();
+    EXPECT_NEAR(v.pitch + v.glideRemaining, 7680.0f, 0.01f);
 
     r.block({noteOff(60)});
     EXPECT_EQ(v.released, 1);
@@ -175,28 +214,42 @@ TEST(BlockDriver, MonoNoteDuringReleaseRestartsInPlace)
 {
     Rig r;
     r.fakeInstrument();
-    r.e.monoMode = 1;
-    r.e.glideOn = 0;
-    voice& v = r.seedVoice(0, 60);
-    v.released = 1;
-    v.ampEnvStage = v.filterEnvStage = v.modEnvStage = 3;
-    v.age = 9000;
-    v.position = 1234.5;
-    v.glideRemaining = 40.0f;
-    r.e.lastNote = 60;
-    r.e.noGlideNext = 0;
+    r.set(127, 1.0f);   // Mono Mode
+    r.set(78, 0.5f);    // glide: not used for a restart
+    r.set(18, 1.0f);    // long attack and release, so the stages stay put for a block
+    r.set(21, 1.0f);
+    r.block({noteOn(60, 100)});
+    r.block({noteOff(60)});
+    voice& v = r.e.voices[0];
+    ASSERT_EQ(v.active, 1);
+    EXPECT_EQ(v.ampEnvStage, 3);
 
     r.block({noteOn(62, 77)});
     EXPECT_EQ(v.released, 0);
     EXPECT_EQ(v.ampEnvStage, 0);
-    EXPECT_EQ(v.filterEnvStage, 0);
-    EXPECT_EQ(v.modEnvStage, 0);
     EXPECT_EQ(v.note, 62);
     EXPECT_EQ(v.velocity, 77);
     EXPECT_EQ(v.pitch, 62 * 128.0f);
-    EXPECT_EQ(v.glideRemaining, 0.0f);   // without glide
+    EXPECT_EQ(v.glideRemaining, 0.0f);
+    EXPECT_EQ(v.age, 512u);   // started again with this block
     EXPECT_EQ(r.e.lastNote, 62);
-    EXPECT_EQ(r.e.noGlideNext, 0);
+    EXPECT_EQ(r.e.voices[1].active, 0);
+}
+
+TEST(BlockDriver, MonoGivesWayToTheArpeggiator)
+{
+    // With the arpeggiator on, every note goes through voice allocation, which in
+    // Mono Mode reuses slot 0.
+    Rig r;
+    r.fakeInstrument();
+    r.set(127, 1.0f);
+    r.set(115, 1.0f);
+    r.set(125, 0.4f);   // Modulation mode: the keys play directly
+    r.block({noteOn(60, 100)});
+    r.block({noteOn(64, 100)});
+    EXPECT_EQ(r.e.voices[0].note, 64);
+    EXPECT_EQ(r.e.voices[1].active, 0);
+    EXPECT_EQ(r.e.monoHeld[60] + r.e.monoHeld[64], 0);   // the mono handling stays out
 }
 
 TEST(BlockDriver, NoteQueueNeverOverflowsAndKeepsNoteOffs)
@@ -378,24 +431,114 @@ TEST(BlockDriver, TempoFromThePlayHead)
     EXPECT_EQ(r.e.tempo, 120.0f);
 }
 
-TEST(BlockDriver, OneChannelAndLongBuffers)
+TEST(BlockDriver, OneChannelBufferGetsTheLeftSide)
 {
-    for (int channels : {1, 0})
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "tone", 441.0, 69);
+    Rig stereo(256, 2);
+    Rig mono(256, 1);
+    loadTone(stereo, dir);
+    loadTone(mono, dir);
+    // Pan the note hard right so that left and right differ.
+    for (Rig* r : {&stereo, &mono})
     {
-        Rig r(512, channels);
-        r.fakeInstrument();
-        r.block({noteOn(60, 100)});
-        EXPECT_EQ(r.e.lastNote, 60) << channels;
-        EXPECT_EQ(r.e.renderBusy.load(), 0);
+        r->set(128, 6.0f / 23.0f);   // slot 1 source "Const"
+        r->set(192, 29.0f / 31.0f);  // destination "Pan"
+        r->set(160, 0.75f);          // amount +0.5
+    }
+    stereo.block({noteOn(69, 100)});
+    mono.block({noteOn(69, 100)});
+    for (int b = 0; b < 8; ++b)
+    {
+        stereo.block();
+        mono.block();
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(mono.buffer.getSample(0, i), stereo.buffer.getSample(0, i)) << b << " " << i;
+    }
+    EXPECT_NE(stereo.buffer.getMagnitude(0, 0, 256), stereo.buffer.getMagnitude(1, 0, 256));
+
+    // No channel at all: the block still runs.
+    Rig none(256, 0);
+    none.fakeInstrument();
+    none.block({noteOn(60, 100)});
+    EXPECT_EQ(none.e.lastNote, 60);
+    EXPECT_EQ(none.e.renderBusy.load(), 0);
+}
+
+TEST(BlockDriver, LongBlocksRenderInParts)
+{
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "tone", 441.0, 69);
+    Rig whole(20000);
+    Rig parts(20000);
+    loadTone(whole, dir);
+    loadTone(parts, dir);
+    whole.block({noteOn(69, 100), noteOn(76, 90)});
+
+    // The same as blocks of the engine's stream length, one after another.
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(69, 100), 0);
+    midi.addEvent(noteOn(76, 90), 0);
+    int done = 0;
+    for (int length : {8192, 8192, 3616})
+    {
+        juce::AudioBuffer<float> part(2, length);
+        parts.p->processBlock(part, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ(whole.buffer.getSample(ch, done + i), part.getSample(ch, i)) << ch << " " << done + i;
+        done += length;
+    }
+    EXPECT_GT(whole.buffer.getMagnitude(0, 19000, 1000), 0.1f);
+    EXPECT_EQ(whole.e.eventCount, 0);
+}
+
+TEST(BlockDriver, OutputGainRampAndDcBlockerOnTheRenderedBlock)
+{
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "tone", 441.0, 69);
+    Rig plain(256);
+    Rig treated(256);
+    loadTone(plain, dir);
+    loadTone(treated, dir);
+    for (Rig* r : {&plain, &treated})
+        r->block({noteOn(69, 100)});
+
+    // A volume change ramps across the next block, from the old gain to the new.
+    const float before = treated.e.masterVolume;
+    treated.set(74, 0.25f);
+    const float after = treated.e.masterVolume;
+    plain.block();
+    treated.block();
+    const float step = (after - before) / 256.0f;
+    float gain = before;
+    for (int i = 0; i < 256; ++i)
+    {
+        const float voiceOut = plain.buffer.getSample(0, i) / before;
+        EXPECT_NEAR(treated.buffer.getSample(0, i), voiceOut * gain, 1e-6f) << i;
+        gain += step;
     }
 
-    // Longer than the engine's streams: rendered in parts, every event applied once.
-    Rig r(20000);
-    r.fakeInstrument();
-    r.block({noteOn(60, 100), noteOn(62, 100)});
-    EXPECT_EQ(r.e.lastNote, 62);
-    EXPECT_EQ(r.e.eventCount, 0);
-    EXPECT_EQ(r.e.lastOutputGain, r.e.masterVolume);
+    // The DC blocker filters the gained signal, starting from rest.
+    treated.set(74, plain.e.controllers[74]);
+    treated.block();
+    plain.block();
+    treated.e.ProcessEvent(32, 1.0f);
+    plain.block();
+    treated.block();
+    const float a = treated.e.dcCoef[0];
+    const float c = treated.e.dcCoef[1];
+    float x1 = 0.0f, y1 = 0.0f;
+    for (int i = 0; i < 256; ++i)
+    {
+        const float x = plain.buffer.getSample(0, i);
+        const float y = (x - x1) * c - y1 * a;
+        ASSERT_EQ(treated.buffer.getSample(0, i), y) << i;
+        x1 = x;
+        y1 = y;
+    }
+    EXPECT_EQ(treated.buffer.getSample(0, 0), plain.buffer.getSample(0, 0) * c);
 }
 
 TEST(OutputStage, GainRampsAcrossTheBlock)

@@ -14,21 +14,13 @@
 #include "TempFolder.h"
 #include "WavBuilder.h"
 
+using harness::nameInstrument;
 using harness::noteOff;
 using harness::noteOn;
 using harness::Rig;
 
 namespace
 {
-void nameInstrument(Vexo& e, int program, const std::string& folder, const std::string& file)
-{
-    preset& p = e.presets[program];
-    std::memset(p.folder, 0, sizeof(p.folder));
-    std::memset(p.fileName, 0, sizeof(p.fileName));
-    std::strncpy(p.folder, folder.c_str(), sizeof(p.folder) - 1);
-    std::strncpy(p.fileName, file.c_str(), sizeof(p.fileName) - 1);
-}
-
 // Records, for every change of one parameter, whether a loader held the engine.
 struct LoadingWatcher : juce::AudioProcessorParameter::Listener
 {

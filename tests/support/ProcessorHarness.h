@@ -1,11 +1,15 @@
 // Drives a processor block by block from the test's thread.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PluginProcessor.h"
+#include "TempFolder.h"
+#include "WavBuilder.h"
 
 namespace harness
 {
@@ -17,6 +21,30 @@ inline juce::MidiMessage noteOn(int key, int velocity, int channel = 1)
 inline juce::MidiMessage noteOff(int key, int velocity = 0, int channel = 1)
 {
     return juce::MidiMessage::noteOff(channel, key, (juce::uint8)velocity);
+}
+
+// Writes "<name>.wav", one second of a mono 16-bit sine at 44.1 kHz with the given
+// peak (in 16-bit steps), and "<name>.sfz", one region over it at the key centre. With
+// a whole number of cycles in the second, the loop over all of it is seamless.
+inline void writeSineInstrument(const TempFolder& folder, const std::string& name, double frequency,
+                                int keyCenter, int peak = 16384)
+{
+    std::vector<int16_t> values(44100);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (int16_t)std::lround(peak * std::sin(2.0 * 3.141592653589793 * frequency * (double)i / 44100.0));
+    folder.write(name + ".wav", wav::pcm16File(1, 44100, values));
+    folder.write(name + ".sfz", "<region> sample=" + name + ".wav pitch_keycenter=" + std::to_string(keyCenter)
+                                    + " loopmode=loop_continuous loopstart=0 loopend=44099\n");
+}
+
+// Names an instrument in a bank record.
+inline void nameInstrument(Vexo& e, int program, const std::string& folder, const std::string& file)
+{
+    preset& p = e.presets[program];
+    std::memset(p.folder, 0, sizeof(p.folder));
+    std::memset(p.fileName, 0, sizeof(p.fileName));
+    std::strncpy(p.folder, folder.c_str(), sizeof(p.folder) - 1);
+    std::strncpy(p.fileName, file.c_str(), sizeof(p.fileName) - 1);
 }
 
 // A processor prepared at 44.1 kHz with a stereo buffer of the given block length.
@@ -43,6 +71,12 @@ struct Rig
     void block(juce::MidiBuffer& midi)
     {
         p->processBlock(buffer, midi);
+    }
+
+    // Moves a parameter, found by its controller id, to a normalised value.
+    void set(int controller, float normalised)
+    {
+        p->parameters.getParameter(juce::String(controller))->setValueNotifyingHost(normalised);
     }
 
     // Gives the engine an instrument without loading one, so note events are applied.
