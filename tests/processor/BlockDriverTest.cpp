@@ -465,6 +465,34 @@ TEST(BlockDriver, OneChannelBufferGetsTheLeftSide)
     EXPECT_EQ(none.e.renderBusy.load(), 0);
 }
 
+TEST(BlockDriver, SendBusBypassesTheInserts)
+{
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "tone", 441.0, 69);
+    Rig dry(256);
+    Rig distorted(256);
+    for (Rig* r : {&dry, &distorted})
+    {
+        loadTone(*r, dir);
+        r->set(128, 6.0f / 23.0f);    // slot 1 source "Const"
+        r->set(192, 28.0f / 31.0f);   // destination "FX Dry/Wet"
+        r->set(160, 0.0f);            // amount -1: everything to the send bus
+    }
+    distorted.set(119, 1.0f);   // distortion on, fully wet and driven
+    distorted.set(100, 1.0f);
+    distorted.set(99, 1.0f);
+    dry.block({noteOn(69, 100)});
+    distorted.block({noteOn(69, 100)});
+    for (int b = 0; b < 4; ++b)
+    {
+        dry.block();
+        distorted.block();
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(distorted.buffer.getSample(0, i), dry.buffer.getSample(0, i)) << b << " " << i;
+    }
+    EXPECT_GT(dry.buffer.getMagnitude(0, 0, 256), 0.05f);
+}
+
 TEST(BlockDriver, LongBlocksRenderInParts)
 {
     TempFolder dir;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ControllerCatalogue.h"
+#include "FxDelay.h"
 
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
@@ -341,6 +342,15 @@ TEST_F(ParameterLayout, ChoiceItemsLandOnTheEngineValuesTheyName)
             *dest = item;
             EXPECT_EQ(e.modDest[k - 1], (uint8_t)alldest[item]) << "slot " << k << " item " << item;
         }
+    }
+
+    // The delay type choice: item k is type k, except the last, "Diffuse", which the
+    // delay reads as 8 (7 only arises from stored values).
+    auto* delayType = choiceFor(85);
+    for (int item = 0; item < 8; ++item)
+    {
+        *delayType = item;
+        EXPECT_EQ(e.delay->type, item == 7 ? 8 : item) << item;
     }
 
     auto* polyphony = choiceFor(321);
