@@ -181,10 +181,10 @@ void FxDelay::UpdateColourCoefficients(int32_t k)
         return;
     }
     const float h = (float)(k - 64) / 64.01f;
-    const double fc = k < 64 ? 200.0 * std::exp(4.6051702 * ((double)h + 1.0))   // 200 Hz .. 18.6 kHz
-                             : 20.0 * std::exp(6.6200733 * (double)h);           // 22 Hz .. 15 kHz
+    const float fc = k < 64 ? 200.0f * std::exp(4.6051702f * (h + 1.0f))   // 200 Hz .. 18.6 kHz
+                            : 20.0f * std::exp(6.6200733f * h);           // 22 Hz .. 15 kHz
     const double fs = sampleRate;
-    const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * fc / fs));
+    const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * (double)fc / fs));
     const float T = (float)(2.0 * fs);
     colourCoef[0] = (w - T) / (w + T);
     if (k < 64)

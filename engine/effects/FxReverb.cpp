@@ -228,12 +228,12 @@ void FxReverb::ProcessParam(int index, float v)
         break;
     }
     case 1:
-        decayTime = (float)(0.5 * std::exp(2.9957323 * v));       // 0.5 .. 10 s
+        decayTime = 0.5f * std::exp(2.9957323f * v);             // 0.5 .. 10 s
         UpdateCombGains();
         break;
     case 2:
         dampCoef = 0.5f + 0.5f * v;
-        hfDecayRatio = (float)(0.15 * std::exp(1.89712 * v));     // 0.15 .. 1
+        hfDecayRatio = 0.15f * std::exp(1.89712f * v);           // 0.15 .. 1
         UpdateCombGains();
         break;
     case 4:
@@ -246,8 +246,8 @@ void FxReverb::ProcessParam(int index, float v)
     case 5:
     {
         // First-order high-pass, prewarped at 10 .. 1,000 Hz.
-        const double fc = 10.0 * std::exp(4.6051702 * v);
-        const float w = (float)(2.0 * fs * std::atan(kPi * fc / fs));
+        const float fc = 10.0f * std::exp(4.6051702f * v);
+        const float w = (float)(2.0 * fs * std::atan(kPi * (double)fc / fs));
         const float T = (float)(2.0 * fs);
         lowCutCoef[0] = T / (w + T);
         lowCutCoef[1] = (w - T) / (w + T);
