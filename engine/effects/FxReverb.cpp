@@ -6,24 +6,15 @@
 
 #include "DspTables.h"
 #include "ReverbTables.h"
+#include "ValueLimits.h"
 
 namespace
 {
 constexpr double kPi = 3.141592653589793;
 constexpr float kFlush = 1e-9f;
 
-inline float flushTiny(float x)
-{
-    return (x > -kFlush && x < kFlush) ? 0.0f : x;
-}
-
-inline float clampUnit(float v)
-{
-    // NaN fails both comparisons and ends at 0.
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
+using vexo::flushTiny;
+using vexo::unitRange;
 
 inline int32_t clampCount(int32_t count, int32_t limit)
 {
@@ -208,7 +199,7 @@ void FxReverb::Reset()
 
 void FxReverb::ProcessParam(int index, float v)
 {
-    v = clampUnit(v);
+    v = unitRange(v);
     const double fs = sampleRate;
     switch (index)
     {
