@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr float kFlush = 1e-9f;
-
 using vexo::flushTiny;
 using vexo::unitRange;
 
