@@ -108,10 +108,15 @@ int32_t readChunkInt(const uint8_t* chunk, size_t offset)
     return (int32_t)v;
 }
 
+preset& chunkCurrentRecord(Vexo& engine)
+{
+    return engine.presets[insideBank(engine.currentProgram) ? engine.currentProgram : 0];
+}
+
 size_t writeBankChunk(Vexo& engine, bool singlePatch)
 {
-    const int current = insideBank(engine.currentProgram) ? engine.currentProgram : 0;
-    preset& record = engine.presets[current];
+    preset& record = chunkCurrentRecord(engine);
+    const int current = (int)(&record - engine.presets);
     // The file and the state hold what is heard, also controls moved since the last
     // program change.
     std::memcpy(record.controllers, engine.controllers, sizeof(record.controllers));

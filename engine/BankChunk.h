@@ -31,6 +31,9 @@ constexpr int kChunkLastLegacyFormat = 20;
 // Staging buffer shared by the state writer and the file writer (message thread only).
 extern uint8_t g_pconfig[kBankChunkSize];
 
+// The record that the writer names current and fills with the live controllers.
+preset& chunkCurrentRecord(Vexo& engine);
+
 // Copies the live controllers into the current record, then builds the chunk of the
 // whole bank (or of the current record alone) in g_pconfig. Returns its size.
 size_t writeBankChunk(Vexo& engine, bool singlePatch);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Vexo.h"
+#include "ValueLimits.h"
 
 namespace
 {
@@ -50,18 +51,8 @@ Tone toneFilter(int type, float colour, double fs, float K)
     return {(w - K) / (w + K), b0, b0};
 }
 
-// NaN and values outside 0..1 become the nearest end.
-inline float unitRange(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
-inline float cutTiny(float v)
-{
-    return (-1e-9f < v && v < 1e-9f) ? 0.0f : v;
-}
+using vexo::unitRange;
+using vexo::flushTiny;
 
 // Symmetric exponential clipper.
 inline double toxic(double G, double x)
@@ -197,7 +188,7 @@ void processDistortion(Vexo& e, float** bus, int n)
                     u = G * x;
                 else
                     u = (float)(valve(G * x + 0.25f) / (double)G);
-                const float t = cutTiny(b0 * u + b1 * s[0] - a1 * s[1]);
+                const float t = flushTiny(b0 * u + b1 * s[0] - a1 * s[1]);
                 s[0] = u;
                 s[1] = t;
                 const float v = tone.run(t, s[2], s[3]);
@@ -221,6 +212,6 @@ void processDistortion(Vexo& e, float** bus, int n)
         }
 
         for (int j = 0; j < 4; ++j)
-            s[j] = cutTiny(s[j]);
+            s[j] = flushTiny(s[j]);
     }
 }

@@ -1,9 +1,12 @@
 // FXP patch files and FXB bank files: big-endian opaque-chunk headers around a bank chunk.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -118,17 +121,52 @@ bool loadFile(Vexo& engine, const char* path, bool patch)
     return ok;
 }
 
+// The file a save replaces. A symbolic link is followed, so that the file it names is
+// written and the link stays a link.
+std::string saveTarget(const char* path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path, resolved) != nullptr ? std::string(resolved) : std::string(path);
+}
+
+// Whether the target may be replaced: a new file, or a plain file that could be opened
+// for writing. A read-only file, a folder or a device is refused. `mode` receives the
+// permissions of an existing file, -1 for a new one.
+bool targetWritable(const std::string& target, int& mode)
+{
+    mode = -1;
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    mode = (int)(info.st_mode & 07777);
+    return true;
+}
+
 // Writes into a new file beside the target and renames it over the target only once
 // every byte is on disk, so a failed save leaves the old file as it was.
 bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerSize, const uint8_t* chunk,
                          size_t chunkSize)
 {
+    const std::string target = saveTarget(path);
+    int mode = -1;
+    if (!targetWritable(target, mode))
+        return false;
+
+    // A short name of its own, so that a long target name cannot make it too long.
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     static unsigned serial = 0;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        temporary = std::string(path) + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        temporary = folder + ".velmora-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -136,7 +174,8 @@ bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerS
     if (fd < 0)
         return false;
 
-    std::FILE* file = fdopen(fd, "wb");
+    // The replaced file keeps its permissions.
+    std::FILE* file = mode >= 0 && fchmod(fd, (mode_t)mode) != 0 ? nullptr : fdopen(fd, "wb");
     if (file == nullptr)
     {
         close(fd);
@@ -147,19 +186,26 @@ bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerS
               std::fwrite(chunk, 1, chunkSize, file) == chunkSize && std::fflush(file) == 0 &&
               fsync(fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path) == 0;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(temporary.c_str());
     return ok;
 }
 
+// A failed save changes neither the old file nor the bank: the current record keeps
+// the live controllers only when the file was written.
 bool saveFile(Vexo& engine, const char* path, bool patch)
 {
+    preset& record = chunkCurrentRecord(engine);
+    float stored[sizeof(record.controllers) / sizeof(float)];
+    std::memcpy(stored, record.controllers, sizeof(stored));
+
     const size_t chunkSize = writeBankChunk(engine, patch);
     uint8_t header[kFxbHeaderSize];
     const size_t headerSize = buildHeader(header, patch, chunkSize);
     if (writeFileAtomically(path, header, headerSize, g_pconfig, chunkSize))
         return true;
+    std::memcpy(record.controllers, stored, sizeof(stored));
     MessageBox(("Could not save (" + std::string(path) + ")").c_str(), "Error");
     return false;
 }

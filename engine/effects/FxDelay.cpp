@@ -5,23 +5,12 @@
 
 #include "ControllerCatalogue.h"
 #include "Vexo.h"
+#include "ValueLimits.h"
 
 namespace
 {
-constexpr float kFlush = 1e-9f;
-
-inline float flushTiny(float x)
-{
-    return (x > -kFlush && x < kFlush) ? 0.0f : x;
-}
-
-inline float clampUnit(float v)
-{
-    // NaN fails both comparisons and ends at 0.
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
+using vexo::flushTiny;
+using vexo::unitRange;
 
 // Ping-pong spread of types 1..5: 0.5 keeps the two sides fully apart.
 constexpr float kPingPongSpread[5] = {0.5f, 0.375f, 0.25f, 0.125f, 0.05f};
@@ -158,7 +147,7 @@ void FxDelay::Reset()
 
 void FxDelay::ProcessParam(int index, float v)
 {
-    v = clampUnit(v);
+    v = unitRange(v);
     const int32_t k = (int32_t)(128.0f * v);   // 0..128
     switch (index)
     {
@@ -181,10 +170,10 @@ void FxDelay::UpdateColourCoefficients(int32_t k)
         return;
     }
     const float h = (float)(k - 64) / 64.01f;
-    const double fc = k < 64 ? 200.0 * std::exp(4.6051702 * ((double)h + 1.0))   // 200 Hz .. 18.6 kHz
-                             : 20.0 * std::exp(6.6200733 * (double)h);           // 22 Hz .. 15 kHz
+    const float fc = k < 64 ? 200.0f * std::exp(4.6051702f * (h + 1.0f))   // 200 Hz .. 18.6 kHz
+                            : 20.0f * std::exp(6.6200733f * h);           // 22 Hz .. 15 kHz
     const double fs = sampleRate;
-    const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * fc / fs));
+    const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * (double)fc / fs));
     const float T = (float)(2.0 * fs);
     colourCoef[0] = (w - T) / (w + T);
     if (k < 64)
@@ -215,8 +204,8 @@ void FxDelay::ProcessInsert(unsigned n, float** buffers, float tempo, globLfo* l
     const ColourFilter cf{colourCoef[0], colourCoef[1], colourCoef[2]};
 
     const double fs = sampleRate;
-    const int32_t dL = delayLength(clampUnit(rateL), fs, tempo);
-    const int32_t dR = delayLength(clampUnit(rateR), fs, tempo);
+    const int32_t dL = delayLength(unitRange(rateL), fs, tempo);
+    const int32_t dR = delayLength(unitRange(rateR), fs, tempo);
     const uint32_t rightOffset = (uint32_t)(dR - dL);
 
     const float a = amount;

@@ -6,24 +6,15 @@
 
 #include "DspTables.h"
 #include "ReverbTables.h"
+#include "ValueLimits.h"
 
 namespace
 {
 constexpr double kPi = 3.141592653589793;
 constexpr float kFlush = 1e-9f;
 
-inline float flushTiny(float x)
-{
-    return (x > -kFlush && x < kFlush) ? 0.0f : x;
-}
-
-inline float clampUnit(float v)
-{
-    // NaN fails both comparisons and ends at 0.
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
+using vexo::flushTiny;
+using vexo::unitRange;
 
 inline int32_t clampCount(int32_t count, int32_t limit)
 {
@@ -208,7 +199,7 @@ void FxReverb::Reset()
 
 void FxReverb::ProcessParam(int index, float v)
 {
-    v = clampUnit(v);
+    v = unitRange(v);
     const double fs = sampleRate;
     switch (index)
     {
@@ -228,12 +219,12 @@ void FxReverb::ProcessParam(int index, float v)
         break;
     }
     case 1:
-        decayTime = (float)(0.5 * std::exp(2.9957323 * v));       // 0.5 .. 10 s
+        decayTime = 0.5f * std::exp(2.9957323f * v);             // 0.5 .. 10 s
         UpdateCombGains();
         break;
     case 2:
         dampCoef = 0.5f + 0.5f * v;
-        hfDecayRatio = (float)(0.15 * std::exp(1.89712 * v));     // 0.15 .. 1
+        hfDecayRatio = 0.15f * std::exp(1.89712f * v);           // 0.15 .. 1
         UpdateCombGains();
         break;
     case 4:
@@ -246,8 +237,8 @@ void FxReverb::ProcessParam(int index, float v)
     case 5:
     {
         // First-order high-pass, prewarped at 10 .. 1,000 Hz.
-        const double fc = 10.0 * std::exp(4.6051702 * v);
-        const float w = (float)(2.0 * fs * std::atan(kPi * fc / fs));
+        const float fc = 10.0f * std::exp(4.6051702f * v);
+        const float w = (float)(2.0 * fs * std::atan(kPi * (double)fc / fs));
         const float T = (float)(2.0 * fs);
         lowCutCoef[0] = T / (w + T);
         lowCutCoef[1] = (w - T) / (w + T);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "DspTables.h"
+#include "ValueLimits.h"
 
 namespace
 {
@@ -13,13 +14,7 @@ constexpr float kFlangerDelay = 0.0199f;
 constexpr float kChorus1Delay = 0.0496f;
 constexpr float kChorus2Delay = 0.0991f;
 
-// NaN and values outside 0..1 become the nearest end.
-float unitRange(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
+using vexo::unitRange;
 } // namespace
 
 FxVintagePhaser::FxVintagePhaser()

@@ -366,6 +366,35 @@ TEST(Delay, ColourPositionsSetTheFilterCorner)
     EXPECT_NEAR(20.0 * std::pow(750.0, 64 / 64.01), 15000.0, 50.0);
 }
 
+TEST(Delay, ColourCoefficientsFollowTheirArithmetic)
+{
+    // The corner frequency is a single-precision exponential; only the prewarping runs
+    // in double. A double exponential moves the coefficients of most positions by an
+    // ulp or more, which the corner tolerance above cannot see.
+    for (double fs : {44100.0, 48000.0})
+    {
+        FxDelay d;
+        d.SetSamplingFrequency(fs);
+        for (int k = 0; k <= 128; ++k)
+        {
+            if (k == 64)
+                continue;
+            SCOPED_TRACE(::testing::Message() << fs << " Hz, colour " << k);
+            d.ProcessParam(6, (float)k / 128.0f);
+            Stereo s(1);
+            run(d, s);
+            const float h = (float)(k - 64) / 64.01f;
+            const float fc = k < 64 ? 200.0f * std::exp(4.6051702f * (h + 1.0f)) : 20.0f * std::exp(6.6200733f * h);
+            const float w = (float)(2.0 * fs * std::atan(kPi * (double)fc / fs));
+            const float T = (float)(2.0 * fs);
+            const float b0 = k < 64 ? w / (w + T) : T / (w + T);
+            ASSERT_EQ(d.colourCoef[0], (w - T) / (w + T));
+            ASSERT_EQ(d.colourCoef[1], b0);
+            ASSERT_EQ(d.colourCoef[2], k < 64 ? b0 : -b0);
+        }
+    }
+}
+
 TEST(Delay, ResetClearsTheLinesButKeepsTheWritePosition)
 {
     auto d = makeDelay(48000.0, FxDelay::kTypeMax, 13, 11, 0.8f);

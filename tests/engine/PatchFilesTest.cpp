@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -388,6 +389,10 @@ TEST_F(PatchFiles, FailedSaveKeepsTheOldFileAndSaysSo)
     const std::string target = path("keep.fxb");
     const auto old = savedBank(target);
     auto e = std::make_unique<Vexo>();
+    fillDistinctBank(*e);
+    select(*e, 9);
+    e->ProcessEvent(28, 0.8125f);   // moved since the program change, not yet in the record
+    const auto bankBefore = bankBytes(*e);
 
     // A full disk: writes stop short of the bank.
     {
@@ -404,22 +409,74 @@ TEST_F(PatchFiles, FailedSaveKeepsTheOldFileAndSaysSo)
     }
     EXPECT_TRUE(readFile(target) == old);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"keep.fxb"});
+    EXPECT_TRUE(bankBytes(*e) == bankBefore) << "a failed save leaves the bank as it was";
 
     // A target that cannot be replaced (a folder of that name).
     fs::create_directories(path("folder.fxp"));
     EXPECT_FALSE(loadSave(*e, path("folder.fxp"), 3));
     EXPECT_TRUE(fs::is_directory(path("folder.fxp")));
+    EXPECT_TRUE(bankBytes(*e) == bankBefore);
+
+    // Not a plain file: a named pipe stays one.
+    ASSERT_EQ(mkfifo(path("pipe.fxb").c_str(), 0644), 0);
+    EXPECT_FALSE(loadSave(*e, path("pipe.fxb"), 1));
+    EXPECT_TRUE(fs::is_fifo(path("pipe.fxb")));
+    EXPECT_TRUE(bankBytes(*e) == bankBefore);
 
     // A folder that does not exist.
     EXPECT_FALSE(loadSave(*e, path("nowhere/bank.fxb"), 1));
+    EXPECT_TRUE(bankBytes(*e) == bankBefore);
 
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Could not save (" + target + ")", "Error"},
         {"Could not save (" + path("folder.fxp") + ")", "Error"},
+        {"Could not save (" + path("pipe.fxb") + ")", "Error"},
         {"Could not save (" + path("nowhere/bank.fxb") + ")", "Error"},
     };
     EXPECT_EQ(g_alerts, expected);
     auto entries = folderEntries();
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"folder.fxp", "keep.fxb"})) << "no temporary file is left";
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder.fxp", "keep.fxb", "pipe.fxb"})) << "no temporary file is left";
+
+    // Once a save succeeds the record holds the moved knob.
+    EXPECT_TRUE(loadSave(*e, target, 1));
+    EXPECT_EQ(e->presets[9].controllers[28], 0.8125f);
+}
+
+TEST_F(PatchFiles, ReadOnlyFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string target = path("locked.fxp");
+    const auto old = savedPatch(target, 2);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto e = std::make_unique<Vexo>();
+    e->ProcessEvent(28, 0.8125f);
+    const auto bankBefore = bankBytes(*e);
+
+    EXPECT_FALSE(loadSave(*e, target, 3));
+    EXPECT_TRUE(readFile(target) == old);
+    EXPECT_TRUE(bankBytes(*e) == bankBefore);
+    EXPECT_EQ(g_alerts, (std::vector<std::pair<std::string, std::string>>{{"Could not save (" + target + ")", "Error"}}));
+}
+
+TEST_F(PatchFiles, SaveWritesThroughLinksKeepsPermissionsAndTakesLongNames)
+{
+    fs::create_directories(path("real"));
+    const std::string real = path("real/bank.fxb");
+    writeFile(real, std::vector<uint8_t>(10, 1));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, path("link.fxb"));
+
+    const auto saved = savedBank(path("link.fxb"));
+    EXPECT_EQ(saved.size(), 1636040u);
+    EXPECT_TRUE(fs::is_symlink(path("link.fxb")));
+    EXPECT_TRUE(readFile(real) == saved);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folderEntries().size(), 2u) << "no temporary file is left";
+
+    // A file name at the length a folder allows.
+    const std::string longName = path(std::string(251, 'n') + ".fxp");
+    EXPECT_EQ(savedPatch(longName, 4).size(), 12880u);
+    EXPECT_TRUE(g_alerts.empty());
 }

@@ -374,6 +374,36 @@ TEST_F(Reverb, DecayAndDampingRanges)
     EXPECT_EQ(r.dampCoef, 0.5f);
 }
 
+TEST_F(Reverb, ParameterCurvesAreSinglePrecision)
+{
+    // Decay, high-frequency ratio and the low-cut corner are single-precision
+    // exponentials (only the low cut's prewarping runs in double); the double forms
+    // differ in the last bits for many values, e.g. decay 0.58 and 0.9, damping 0.3
+    // and 0.7, low cut 99/128.
+    for (double fs : {44100.0, 96000.0})
+    {
+        FxReverb r;
+        r.SetSamplingFrequency(fs);
+        std::vector<float> values = {0.58f, 0.9f, 0.3f, 0.7f};
+        for (int i = 0; i <= 128; ++i)
+            values.push_back((float)i / 128.0f);
+        for (float v : values)
+        {
+            SCOPED_TRACE(::testing::Message() << fs << " Hz, v " << v);
+            r.ProcessParam(1, v);
+            ASSERT_EQ(r.decayTime, 0.5f * std::exp(2.9957323f * v));
+            r.ProcessParam(2, v);
+            ASSERT_EQ(r.hfDecayRatio, 0.15f * std::exp(1.89712f * v));
+            r.ProcessParam(5, v);
+            const float fc = 10.0f * std::exp(4.6051702f * v);
+            const float w = (float)(2.0 * fs * std::atan(kPi * (double)fc / fs));
+            const float T = (float)(2.0 * fs);
+            ASSERT_EQ(r.lowCutCoef[0], T / (w + T));
+            ASSERT_EQ(r.lowCutCoef[1], (w - T) / (w + T));
+        }
+    }
+}
+
 TEST_F(Reverb, PredelayAmountAndLowCutParameters)
 {
     FxReverb r;
