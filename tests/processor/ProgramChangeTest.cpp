@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AlertRecorder.h"
+#include "HandOver.h"
 #include "ProcessorHarness.h"
 #include "TempFolder.h"
 #include "WavBuilder.h"
@@ -228,14 +229,28 @@ TEST(ProgramChange, MissingInstrumentKeepsTheProgramSelectedAndAlertsOnce)
     EXPECT_EQ(r.e.masterVolume, 4.0f * 0.3f * 0.3f);
 }
 
-TEST(ProgramChange, HandOverWithoutARunningBlockDoesNotWait)
+TEST(ProgramChange, HandOverWaitsForTheBlockInProgressOnly)
 {
-    Rig r;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i)
-        r.p->setCurrentProgram(i % 2);
-    // Twenty full paths; a single 1 ms sleep per change would already take 20 ms.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    Vexo e;
+    // No block running: the loader goes straight on, and blocks from now on stay silent.
+    beginInstrumentHandOver(e);
+    EXPECT_EQ(e.loadingPatch.load(), 1);
+    EXPECT_FALSE(beginRenderingBlock(e));
+    endRenderingBlock(e);
+    endInstrumentHandOver(e);
+    EXPECT_TRUE(beginRenderingBlock(e));
+
+    // A block in progress is waited for.
+    std::atomic<bool> blockEnded{false};
+    std::thread audio([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        blockEnded = true;
+        endRenderingBlock(e);
+    });
+    beginInstrumentHandOver(e);
+    EXPECT_TRUE(blockEnded.load());
+    endInstrumentHandOver(e);
+    audio.join();
 }
 
 // A thread renders blocks, with notes, while the message thread changes patches. Run it
