@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
 velmora_ccache_env "$ROOT"
 MODE="${1:-both}"
-FILTER="${2:-ProgramChange*:BlockDriver*:OutputStage*:EndToEnd*:Arpeggiator*:BlockModulation*}"
+FILTER="${2:-ProgramChange*:BlockDriver*:OutputStage*:EndToEnd*:Arpeggiator*:BlockModulation*:*RexEndToEnd*}"
 JOBS="${VELMORA_JOBS:-4}"
 
 run_mode() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct LoopCase
 
 // Rates whose increment (rate / output rate) is a multiple of 1/4, so that the play
 // position adds up without rounding; at 3/4 a step comes at a fractional position.
+void PrintTo(const LoopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const LoopCase kCases[] = {
     {"StereoAtTheOutputRate", 2, 44100},
     {"MonoAtHalfTheOutputRate", 1, 22050},
