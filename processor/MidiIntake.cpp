@@ -117,11 +117,12 @@ void applyMidiHeldWhileLoading(VelmoraAudioProcessor& p)
     }
     if (s.keysChangedWhileLoading)
     {
-        // Keys that went up no longer arpeggiate; keys that went down and are still
-        // held do, as if pressed at the start of this block.
+        // Keys that went up are no longer held for the arpeggiator or mono playing;
+        // keys that went down and are still held arpeggiate, as if pressed at the start
+        // of this block.
         for (int k = 0; k < 128; ++k)
             if (!p.keysDown[k])
-                e.arpHeld[k] = 0;
+                e.arpHeld[k] = e.monoHeld[k] = 0;
         if (e.arpOn)
             for (int k = 0; k < 128; ++k)
                 if (s.pressedWhileLoading[k] && p.keysDown[k])

@@ -40,6 +40,9 @@ void renderFrames(Vexo& e, float** main, float** send, int& offset, int frames)
 
 void applyNoteOff(Vexo& e, int key)
 {
+    // A released key is no longer held for mono playing, whatever plays the note now:
+    // mono playing would otherwise glide back to it when a later note ends.
+    e.monoHeld[key] = 0;
     if (e.regionCount == 0)
         return;
     voice* voices = e.voices;
@@ -47,7 +50,6 @@ void applyNoteOff(Vexo& e, int key)
     if (monoPlaying(e))
     {
         const float sounding = voices[0].pitch + voices[0].glideRemaining;
-        e.monoHeld[key] = 0;
         if (e.lastNote != key)
             return;
         int highest = -1;

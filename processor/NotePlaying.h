@@ -9,6 +9,7 @@ class Vexo;
 // most 64 frames.
 void renderVoices(Vexo& engine, float* left, float* right, int n);
 
-// A note-on or note-off for key 0..127; nothing happens while no instrument is loaded.
+// A note-on or note-off for key 0..127; nothing sounds or ends while no instrument is
+// loaded (a note-off still lets go of the key for mono playing).
 void applyNoteOn(Vexo& engine, int key, int velocity);
 void applyNoteOff(Vexo& engine, int key);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "NoteQueue.h"
@@ -250,6 +252,56 @@ TEST(BlockDriver, MonoGivesWayToTheArpeggiator)
     EXPECT_EQ(r.e.voices[0].note, 64);
     EXPECT_EQ(r.e.voices[1].active, 0);
     EXPECT_EQ(r.e.monoHeld[60] + r.e.monoHeld[64], 0);   // the mono handling stays out
+}
+
+// A mono key released while mono playing was not in charge (the arpeggiator on, no
+// instrument, a load in progress) must not stay held: the next mono note would glide
+// back to it on release instead of ending.
+TEST(BlockDriver, MonoForgetsKeysReleasedWhileItWasNotPlaying)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void(Rig&)> release60;
+    };
+    const Route routes[] = {
+        {"arpeggiator on",
+         [](Rig& r) {
+             r.set(115, 1.0f);
+             r.block({noteOff(60)});
+             r.set(115, 0.0f);
+         }},
+        {"no instrument",
+         [](Rig& r) {
+             // As an unload leaves it: no regions and every voice cleared.
+             r.e.FreeRegions();
+             std::memset(static_cast<void*>(r.e.voices), 0, sizeof(voice) * (size_t)r.e.voicesSize);
+             r.block({noteOff(60)});
+             r.fakeInstrument();
+         }},
+        {"load in progress",
+         [](Rig& r) {
+             r.e.loadingPatch = 1;
+             r.block({noteOff(60)});
+             r.e.loadingPatch = 0;
+         }},
+    };
+    for (const Route& route : routes)
+    {
+        Rig r;
+        r.fakeInstrument();
+        r.set(127, 1.0f);   // Mono Mode
+        r.block({noteOn(60, 100)});
+        ASSERT_EQ(r.e.monoHeld[60], 1) << route.name;
+        route.release60(r);
+
+        r.block({noteOn(64, 100)});
+        r.block({noteOff(64)});
+        EXPECT_EQ(r.e.voices[0].released, 1) << route.name;
+        EXPECT_EQ(r.e.voices[0].pitch, 64 * 128.0f) << route.name;
+        for (int k = 0; k < 128; ++k)
+            EXPECT_EQ(r.e.monoHeld[k], 0) << route.name << " key " << k;
+    }
 }
 
 TEST(BlockDriver, NoteQueueNeverOverflowsAndKeepsNoteOffs)
