@@ -138,7 +138,17 @@ void tick(Vexo& e, NoteQueue& queue)
     const uint32_t pattern = (uint32_t)std::clamp<int>(e.arpSteps, 1, 32) * kTicksPerStep;
     const int mode = e.arpMode;
     if (mode == kOneShot && t >= pattern)
-        return;   // the pattern plays once per restart
+    {
+        // The pattern plays once per restart. Its last note sounds on while keys are
+        // held; once they are all released it ends, or it would hang until the next
+        // restart.
+        if (e.arpNote >= 0 && lowestHeldKey(e) < 0)
+        {
+            queue.noteOff(e.arpNote, kReleaseVelocity);
+            e.arpNote = -1;
+        }
+        return;
+    }
 
     const int i = (int)(t % pattern);
     const float keyValue = e.arpKeyTable[i];

@@ -242,10 +242,14 @@ TEST(Arpeggiator, OneShotStopsAfterItsSteps)
     for (const auto& s : a.nextSteps(3))
         EXPECT_TRUE(s.empty());
 
-    // Releasing every key and pressing again plays the pattern once more.
+    // Releasing every key ends the last note at the next tick; pressing again plays the
+    // pattern once more.
     a.release(60);
+    EXPECT_EQ(a.nextTick(), std::vector<Note>({off(72)}));
+    for (const auto& s : a.nextSteps(2))
+        EXPECT_TRUE(s.empty());
     a.press(62, 100);
-    EXPECT_EQ(a.nextSteps(1)[0], std::vector<Note>({off(72), on(62, 100)}));
+    EXPECT_EQ(a.nextSteps(1)[0], std::vector<Note>({on(62, 100)}));
 }
 
 TEST(Arpeggiator, DynamicChoosesTheFingerByVelocity)
