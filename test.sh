@@ -21,7 +21,11 @@ cmake --build "$SAN" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$SAN" --output-on-failure -j "$JOBS"
 
-# 3. Fuzz targets, for a bounded time, where clang is present.
+# 3. The processor's threaded tests (audio blocks against program changes) under
+#    ThreadSanitizer and AddressSanitizer.
+VELMORA_JOBS="$JOBS" VELMORA_REPEAT=1 "$ROOT/tests/processor_sanitize.sh" both
+
+# 4. Fuzz targets, for a bounded time, where clang is present.
 if command -v clang++ >/dev/null 2>&1 && [ -f "$ROOT/tests/fuzz/CMakeLists.txt" ]; then
     FUZZ="$ROOT/build-fuzz"
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
