@@ -2,6 +2,7 @@
 // on-screen keyboard's state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,15 +44,32 @@ public:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void setInitialPreset(int program);
 
+    // What the editor polls (message thread): the engine values that the audio thread
+    // writes, read without a race.
+    double getPitchBend() const;
+    double getModWheel() const;
+    int getArpStep() const;
+    bool isNotePlaying() const;
+    bool isLfoSynced(int lfo) const;   // lfo 0..2
+    int getBendRangeUp() const;
+    int getBendRangeDown() const;
+    // Performance values the editor sets (message thread); the audio thread reads them.
+    void setPitchBend(double value);
+    void setModWheel(double value);
+    void setBendRangeUp(int semitones);
+    void setBendRangeDown(int semitones);
+
     // Members in declaration order.
     Vexo* engine = nullptr;
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     uint8_t keysDown[128] = {};
     juce::String patchComments;
-    int32_t presetChanged = 0;    // refresh flags, polled and cleared by the editor
-    int32_t stateLoaded = 0;
-    int32_t controllersMoved = 0;
+    // Refresh flags: raised by the audio or message thread, polled and cleared (exchange(0))
+    // by the editor's timer.
+    std::atomic<int32_t> presetChanged{0};
+    std::atomic<int32_t> stateLoaded{0};
+    std::atomic<int32_t> controllersMoved{0};
     // No initialiser: the parameter tree, built before this member in the constructor,
     // fills it through createParameterLayout, and an initialiser would wipe that.
     int32_t paramToCtl[1024];

@@ -63,14 +63,14 @@ TEST(BlockDriver, PitchBendAndWheelMapping)
         r.p->controllersMoved = 0;
         r.block({juce::MidiMessage::pitchWheel(3, c.bend14)});
         EXPECT_EQ(r.e.pitchBend, c.expected) << c.bend14;
-        EXPECT_EQ(r.p->controllersMoved, 1);
+        EXPECT_EQ(r.p->controllersMoved.load(), 1);
     }
     for (int value : {0, 64, 127})
     {
         r.p->controllersMoved = 0;
         r.block({juce::MidiMessage::controllerEvent(16, 1, value)});
         EXPECT_EQ(r.e.modWheel, value / 127.0);
-        EXPECT_EQ(r.p->controllersMoved, 1);
+        EXPECT_EQ(r.p->controllersMoved.load(), 1);
     }
 
     // Other controllers, pressure and program changes leave everything alone.
@@ -78,7 +78,7 @@ TEST(BlockDriver, PitchBendAndWheelMapping)
     r.block({juce::MidiMessage::controllerEvent(1, 7, 100), juce::MidiMessage::controllerEvent(1, 64, 127),
              juce::MidiMessage::allNotesOff(1), juce::MidiMessage::channelPressureChange(1, 90),
              juce::MidiMessage::programChange(1, 5)});
-    EXPECT_EQ(r.p->controllersMoved, 0);
+    EXPECT_EQ(r.p->controllersMoved.load(), 0);
     EXPECT_EQ(r.e.modWheel, 1.0);
 }
 
@@ -418,7 +418,7 @@ TEST(BlockDriver, SilenceWhileLoadingThenTheHeldMidiArrives)
     EXPECT_EQ(r.e.pitchBend, -1.0);
     EXPECT_EQ(r.e.modWheel, 1.0);
     EXPECT_EQ(r.e.arpHeld[60], 100);
-    EXPECT_EQ(r.p->controllersMoved, 1);
+    EXPECT_EQ(r.p->controllersMoved.load(), 1);
 
     // A key released during a load no longer counts as held.
     r.e.loadingPatch = 1;

@@ -26,9 +26,9 @@ TEST(Processor, ConstructionState)
 {
     auto p = std::make_unique<VelmoraAudioProcessor>();
     ASSERT_NE(p->engine, nullptr);
-    EXPECT_EQ(p->presetChanged, 1);
-    EXPECT_EQ(p->stateLoaded, 0);
-    EXPECT_EQ(p->controllersMoved, 0);
+    EXPECT_EQ(p->presetChanged.load(), 1);
+    EXPECT_EQ(p->stateLoaded.load(), 0);
+    EXPECT_EQ(p->controllersMoved.load(), 0);
     EXPECT_EQ(p->engine->currentProgram, 0);
     for (int k = 0; k < 128; ++k)
         EXPECT_EQ(p->keysDown[k], 0);

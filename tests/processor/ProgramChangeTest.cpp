@@ -78,7 +78,7 @@ TEST(ProgramChange, SameProgramShortcutKeepsTheInstrumentAndPushesStoredValues)
     EXPECT_EQ(v.active, 1);   // no reset, no silent block
     EXPECT_EQ(r.e.controllers[74], stored);
     EXPECT_EQ(volume->getValue(), volume->convertTo0to1(volume->convertFrom0to1(stored)));
-    EXPECT_EQ(r.p->presetChanged, 1);
+    EXPECT_EQ(r.p->presetChanged.load(), 1);
     EXPECT_EQ(watcher.seen, std::vector<int>({0}));
 }
 
@@ -92,7 +92,7 @@ TEST(ProgramChange, OutOfRangeProgramsChangeNothing)
     {
         r.p->setCurrentProgram(program);
         EXPECT_EQ(r.p->getCurrentProgram(), 5) << program;
-        EXPECT_EQ(r.p->presetChanged, 0) << program;
+        EXPECT_EQ(r.p->presetChanged.load(), 0) << program;
     }
 }
 
@@ -139,7 +139,7 @@ TEST(ProgramChange, FullPathResetsAndPushesUnderTheHandOver)
     EXPECT_EQ(r.e.lastNote, -1);
     EXPECT_EQ(r.e.curveOverride[0].on + r.e.curveOverride[1].on + r.e.curveOverride[2].on, 0);
     EXPECT_EQ(r.e.bankInstalled, 0);
-    EXPECT_EQ(r.p->presetChanged, 1);
+    EXPECT_EQ(r.p->presetChanged.load(), 1);
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
     // The new values were pushed before blocks could render again.
     EXPECT_EQ(watcher.seen, std::vector<int>({1}));

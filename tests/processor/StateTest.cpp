@@ -74,7 +74,7 @@ TEST(State, RoundTripThroughANewProcessor)
 
     EXPECT_TRUE(bankBytes(*restored->engine) == bankBytes(*p->engine));
     EXPECT_EQ(restored->getCurrentProgram(), 9);
-    EXPECT_EQ(restored->stateLoaded, 1);
+    EXPECT_EQ(restored->stateLoaded.load(), 1);
     EXPECT_EQ(restored->engine->controllers[28], 0.1875f);
     for (int id = 0; id < 337; ++id)
         EXPECT_EQ(restored->engine->controllers[id], p->engine->presets[9].controllers[id]) << id;
@@ -113,7 +113,7 @@ TEST(State, RefusedBlobsChangeNothing)
         target->setStateInformation(c.data, c.size);
         EXPECT_TRUE(bankBytes(*target->engine) == before) << c.what;
         EXPECT_EQ(target->getCurrentProgram(), 3) << c.what;
-        EXPECT_EQ(target->stateLoaded, 0) << c.what;
+        EXPECT_EQ(target->stateLoaded.load(), 0) << c.what;
         EXPECT_EQ(target->engine->bankInstalled, 0) << c.what;
     }
 }
@@ -131,7 +131,7 @@ TEST(State, CurrentPatchOutsideTheBankKeepsTheProgram)
         target->setCurrentProgram(3);
         target->setStateInformation(state.getData(), (int)state.getSize());
         EXPECT_EQ(target->getCurrentProgram(), 3) << saved;
-        EXPECT_EQ(target->stateLoaded, 1) << saved;
+        EXPECT_EQ(target->stateLoaded.load(), 1) << saved;
         EXPECT_STREQ(target->engine->presets[3].name, "Saved 3") << saved;
         // The restored bank's record of the kept program is the one pushed.
         EXPECT_EQ(target->engine->controllers[28], p->engine->presets[3].controllers[28]) << saved;
