@@ -26,6 +26,23 @@ struct EditorRig
     }
 
     VelmoraAudioProcessorEditor& e() { return *editor; }
+    // Sets a parameter from its normalised value as a host would, then renders one block
+    // so the engine has taken the change whichever thread applies it.
+    void setParameter(int id, float normalised)
+    {
+        processor->parameters.getParameter(juce::String(id))->setValueNotifyingHost(normalised);
+        renderBlock();
+    }
+    void renderBlock()
+    {
+        if (!prepared)
+            processor->prepareToPlay(44100.0, 256);
+        prepared = true;
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock(buffer, midi);
+    }
+    bool prepared = false;
     Vexo& engine() { return *processor->engine; }
     void tick() { EditorTestAccess::tick(*editor); }
     juce::Button& button(int key) { return *editor->buttons[(size_t)editor->buttonIndex.at(key)]; }
