@@ -57,8 +57,13 @@ KEY60_AT="$((111 + 7 * 22 + 11)) $((481 + 17 + 90))"
 MAIN_PAGE_AT="$((288 + 44)) $((214 + 9))"
 MATRIX_PAGE_AT="$((377 + 43)) $((214 + 9))"
 SEQUENCER_PAGE_AT="$((465 + 44)) $((214 + 9))"
-# The page area, wide enough for the sequencer page.
-PAGE_AREA="$((FRAME_LEFT + 260)) $((FRAME_TOP + 237)) 322 193"
+# The pages' own rectangles in the screenshots: the main and matrix pages at
+# (289, 237, 264, 193), the wider sequencer page at (260, 237, 322, 193).
+declare -A PAGE_RECT=(
+    [main]="$((FRAME_LEFT + 289)) $((FRAME_TOP + 237)) 264 193"
+    [matrix]="$((FRAME_LEFT + 289)) $((FRAME_TOP + 237)) 264 193"
+    [sequencer]="$((FRAME_LEFT + 260)) $((FRAME_TOP + 237)) 322 193"
+)
 
 # Answers the app's file dialog titled TITLE with PATH, typed as a user would. JUCE
 # shows the desktop's dialog (zenity, kdialog) where one is installed and its own
@@ -161,7 +166,7 @@ click_editor $BANK_LOAD_AT
 answer_dialog "Load Bank" "$WORK/Banks/two.fxb"
 HIGH="$(await_list other "$BEFORE" "the patch list did not change after the bank was loaded")"
 cp "$WORK/list.png" "$OUT/page-main-bank.png"
-check_not_blank "$OUT/page-main-bank.png" $PAGE_AREA
+check_not_blank "$OUT/page-main-bank.png" ${PAGE_RECT[main]}
 play_key60 "$KEY60_TONE" "patch 0 of the loaded bank"
 
 # 5. Next patch and back: the list shows the other name, the other instrument plays.
@@ -172,7 +177,7 @@ click_editor $PREVIOUS_AT
 await_list same "$HIGH" "the patch list does not show patch 0 again after \"<\"" > /dev/null
 play_key60 "$KEY60_TONE" "patch 0 after \"<\""
 
-# 6. The three pages, each different from the others.
+# 6. The three pages: each shows something of its own where it stands.
 declare -A PAGE_DIGESTS
 for page in sequencer matrix main; do
     case "$page" in
@@ -182,8 +187,9 @@ for page in sequencer matrix main; do
     esac
     sleep 0.5
     shoot "$APP_WIN" "$OUT/page-$page.png"
-    check_not_blank "$OUT/page-$page.png" $PAGE_AREA
-    PAGE_DIGESTS[$page]="$("$PYTHON" "$APP_TOOLS/shot.py" digest "$OUT/page-$page.png" $PAGE_AREA)"
+    "$PYTHON" "$APP_TOOLS/shot.py" check "$OUT/page-$page.png" ${PAGE_RECT[$page]} \
+        || fail "the $page page shows nothing"
+    PAGE_DIGESTS[$page]="$("$PYTHON" "$APP_TOOLS/shot.py" digest "$OUT/page-$page.png" ${PAGE_RECT[main]})"
 done
 [ "${PAGE_DIGESTS[main]}" != "${PAGE_DIGESTS[sequencer]}" ] || fail "the sequencer page looks like the main page"
 [ "${PAGE_DIGESTS[main]}" != "${PAGE_DIGESTS[matrix]}" ] || fail "the matrix page looks like the main page"

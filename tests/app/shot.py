@@ -8,6 +8,8 @@ questions the real-app tests ask of them.
                                       of at least MINLEN pure black pixels
   shot.py digest FILE X Y W H         prints a hash of the pixels of a rectangle
   shot.py colours FILE X Y W H        prints how many colours the rectangle holds
+  shot.py share FILE X Y W H RRGGBB   prints the share (0..1) of the rectangle's pixels
+                                      within 16 steps of the colour on every channel
 """
 import hashlib
 import struct
@@ -128,6 +130,17 @@ def black_row(picture, min_length):
     return None
 
 
+def share(picture, x, y, w, h, colour):
+    target = bytes.fromhex(colour)
+    near = 0
+    for row in picture.rows[y:y + h]:
+        part = row[3 * x:3 * (x + w)]
+        for i in range(0, len(part), 3):
+            if all(abs(part[i + c] - target[c]) <= 16 for c in range(3)):
+                near += 1
+    return near / float(w * h)
+
+
 def digest(picture, x, y, w, h):
     d = hashlib.sha1()
     for row in picture.rows[y:y + h]:
@@ -141,6 +154,10 @@ def main(argv):
         return 2
     command, path = argv[1], argv[2]
     picture = read_png(path)
+    if command == "share":
+        x, y, w, h = (int(a) for a in argv[3:7])
+        print(f"{share(picture, x, y, w, h, argv[7]):.3f}")
+        return 0
     numbers = [int(a) for a in argv[3:]]
     if command == "check":
         x, y, w, h = numbers if numbers else (0, 0, picture.width, picture.height)
