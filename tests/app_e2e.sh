@@ -81,10 +81,12 @@ answer_dialog() {
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     if [ "$(xdotool getwindowpid "$dialog" 2>/dev/null || echo "$APP_PID")" = "$APP_PID" ]; then
+        echo "\"$title\": the app's own dialog"
         xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 63)) click 1
         xdotool key ctrl+a
     else
         # A desktop dialog: the location entry takes a whole path.
+        echo "\"$title\": a desktop dialog"
         xdotool key ctrl+l
         sleep 0.3
     fi
