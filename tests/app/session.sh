@@ -36,7 +36,9 @@ app_run_under_xvfb() {
     if [ "${1:-}" = "--inner" ]; then
         return 0
     fi
-    exec xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" "$0" --inner "$@"
+    # Tests started together would race for the same free display number: each
+    # starts its search at a number of its own.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 2048x1536x24 -nolisten tcp" "$0" --inner "$@"
 }
 
 # Polls a command until it succeeds: poll SECONDS COMMAND...
