@@ -35,7 +35,6 @@ audio_start "$WORK/audio.fifo" "$WORK/audio.log"
 app_start "$APP"
 xdotool windowmove --sync "$APP_WIN" 0 0
 read -r W H <<< "$(window_size "$APP_WIN")"
-shoot "$APP_WIN" "$WORK/start.png"
 app_measure_frame "$WORK/start.png" "$W"
 read -r CW CH <<< "$(client_size)"
 [ "$CW" -eq 840 ] && [ "$CH" -eq 610 ] || fail "the editor is ${CW}x${CH}, expected 840x610"

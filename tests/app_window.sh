@@ -26,7 +26,6 @@ app_start "$APP"
 xdotool windowmove --sync "$APP_WIN" 0 0
 
 read -r W H <<< "$(window_size "$APP_WIN")"
-shoot "$APP_WIN" "$OUT/window-840x610.png"
 app_measure_frame "$OUT/window-840x610.png" "$W"
 echo "window ${W}x${H}; editor at ($FRAME_LEFT, $FRAME_TOP) inside it"
 read -r CW CH <<< "$(client_size)"

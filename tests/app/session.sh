@@ -113,15 +113,20 @@ scaled() {
     echo $(( (2 * $1 * $2 + DESIGN_WIDTH) / (2 * DESIGN_WIDTH) ))
 }
 
-# Finds the editor inside the X window from a screenshot: the editor paints a black
+# Finds the editor inside the X window from screenshots: the editor paints a black
 # line across its whole width just above the left column (y 119 at the design size).
-# Sets FRAME_LEFT and FRAME_TOP; the frame's right and bottom edges are as thick as
-# its left edge.
+# Takes screenshots into SHOT until one shows it (the first paint may come late on a
+# busy machine). Sets FRAME_LEFT and FRAME_TOP; the frame's right and bottom edges
+# are as thick as its left edge.
 app_measure_frame() {
     local shot="$1" width="$2"
-    local found x y length
-    found="$("$PYTHON" "$APP_TOOLS/shot.py" blackrow "$shot" $((width / 2)))" \
-        || fail "no full-width black line in $shot: the editor is not showing"
+    local found="" x y length end=$((SECONDS + 30))
+    while :; do
+        shoot "$APP_WIN" "$shot"
+        found="$("$PYTHON" "$APP_TOOLS/shot.py" blackrow "$shot" $((width / 2)) 2>/dev/null)" && break
+        [ "$SECONDS" -ge "$end" ] && fail "no full-width black line in $shot: the editor is not showing"
+        sleep 0.5
+    done
     read -r x y length <<< "$found"
     FRAME_LEFT="$x"
     FRAME_TOP=$((y - $(scaled 120 "$length") + 1))
