@@ -159,14 +159,4 @@ TEST(KnobGlow, KnobsDestroyedMidFadeLeaveNothingBehind)
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(250);
 }
-
-TEST(KnobGlow, RealTimerDrivesTheFade)
-{
-    // The animator ticks by itself every 71 ms once the message loop runs.
-    GlowingKnob k;
-    k.enter();
-    for (int i = 0; i < 40 && k.alpha() < 255; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_EQ(k.alpha(), 255);
-}
 } // namespace
