@@ -10,24 +10,8 @@ namespace
 {
 using R = juce::Rectangle<int>;
 
-juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
-                            bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-                            downPosition, now, 1, dragged);
-}
-
-// Presses at one point of the component, drags to another and, if asked, releases there.
-void drag(juce::Component& target, juce::Point<float> from, juce::Point<float> to, bool release)
-{
-    target.mouseDown(mouseEvent(target, from, from, false));
-    target.mouseDrag(mouseEvent(target, to, from, true));
-    if (release)
-        target.mouseUp(mouseEvent(target, to, from, true));
-}
+using pages::drag;
+using pages::mouseEvent;
 
 // Outside an application JUCE leaves Xlib's default error handler in place, which ends
 // the process on the first harmless error of a window property; the app installs its own.

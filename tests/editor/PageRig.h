@@ -33,6 +33,25 @@ inline void pump(int ms = 40)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
+inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position,
+                                   juce::Point<float> downPosition, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
+                            downPosition, now, 1, dragged);
+}
+
+// Presses at one point of the component, drags to another and, if asked, releases there.
+inline void drag(juce::Component& target, juce::Point<float> from, juce::Point<float> to, bool release)
+{
+    target.mouseDown(mouseEvent(target, from, from, false));
+    target.mouseDrag(mouseEvent(target, to, from, true));
+    if (release)
+        target.mouseUp(mouseEvent(target, to, from, true));
+}
+
 struct Rig
 {
     std::unique_ptr<VelmoraAudioProcessor> processor = std::make_unique<VelmoraAudioProcessor>();
@@ -72,6 +91,18 @@ struct Rig
     juce::RangedAudioParameter& parameter(int controllerId)
     {
         return *processor->parameters.getParameter(juce::String(controllerId));
+    }
+
+    // A parameter's own value (a choice parameter's index).
+    float value(int controllerId)
+    {
+        return processor->parameters.getRawParameterValue(juce::String(controllerId))->load();
+    }
+
+    void setValue(int controllerId, float ownValue)
+    {
+        auto& p = parameter(controllerId);
+        p.setValueNotifyingHost(p.convertTo0to1(ownValue));
     }
 };
 
