@@ -6,6 +6,7 @@
 
 #include "ArpPresets.h"
 #include "ControllerIds.h"
+#include "EditorTestAccess.h"
 #include "PageRig.h"
 
 namespace
@@ -359,4 +360,42 @@ TEST(ArpPanel, TeardownWithPresetNotificationsPending)
     EXPECT_EQ(rig->value(ctl::kArpSteps), steps);
     EXPECT_EQ(rig->value(kKey), key);
     rig.reset();
+}
+
+TEST(ArpPanel, TheEditorsRefreshMovesTheMarker)
+{
+    pages::Rig rig;
+    auto& arp = rig.editor->arpPanel;
+    auto& engine = *rig.processor->engine;
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 32; ++i)
+            if (arp.stepMarkers[(size_t)i].isVisible())
+                out.push_back(i);
+        return out;
+    };
+    const auto tick = [&] { EditorTestAccess::tick(*rig.editor); };
+    rig.processor->presetChanged = 0;
+
+    engine.notesPlaying = 1;
+    engine.arpStep = 5;
+    tick();
+    EXPECT_EQ(arp.markerStep, 5);
+    EXPECT_EQ(shown(), std::vector<int>{5});
+    engine.arpStep = 40;   // beyond the grid: the last marker
+    tick();
+    EXPECT_EQ(shown(), std::vector<int>{31});
+    engine.arpStep = -1;   // the arpeggiator off: the marker stays
+    tick();
+    EXPECT_EQ(shown(), std::vector<int>{31});
+    engine.notesPlaying = 0;
+    engine.arpStep = 3;
+    tick();
+    EXPECT_EQ(arp.markerStep, 31);
+
+    // A patch push puts it back on the first step.
+    rig.processor->presetChanged = 1;
+    tick();
+    EXPECT_EQ(arp.markerStep, 0);
+    EXPECT_EQ(shown(), std::vector<int>{0});
 }
