@@ -1,5 +1,6 @@
 #include "MainPanel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Alert.h"

@@ -129,6 +129,9 @@ struct Page
     {
         editor = std::make_unique<VelmoraAudioProcessorEditor>(processor);
         panel = &editor->mainPanel;
+        // The page is driven alone: a tick of the editor's refresh would clear the flags
+        // these tests read. (The timer is a private base; a C-style cast reaches it.)
+        ((juce::Timer&)*editor).stopTimer();
         settle();
     }
 
@@ -439,7 +442,6 @@ TEST(MainPanelFiles, DialogTitlesAndPatternsAndCancelDoesNothing)
         {&p.patchSaveButton, true, "Save Patch", "*.fxp;*.FXP"},
         {&p.instrumentButton, false, "Load SFZ/REX", "*.sfz;*.SFZ;*.rex;*.REX;*.rx2;*.RX2;*.rcy;*.RCY"},
     };
-    harness::Rig unused;   // a second engine would show any write to the wrong one
     page.processor.setCurrentProgram(2);
     page.engine.FreeRegions();
     page.engine.regions = new region[1]();
