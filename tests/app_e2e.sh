@@ -79,7 +79,9 @@ answer_dialog() {
     local WIDTH HEIGHT X Y SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    local own=0
     if [ "$(xdotool getwindowpid "$dialog" 2>/dev/null || echo "$APP_PID")" = "$APP_PID" ]; then
+        own=1
         echo "\"$title\": the app's own dialog"
         xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 63)) click 1
         xdotool key ctrl+a
@@ -93,10 +95,12 @@ answer_dialog() {
     sleep 0.2
     xdotool key Return
     local gone="! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1"
-    if ! poll 2 bash -c "$gone"; then
+    # The app's own dialog stays open after the first Return; a stray Return after
+    # a dialog has closed would reach the button that opened it.
+    if [ "$own" -eq 1 ] && ! poll 2 bash -c "$gone"; then
         xdotool key Return
-        poll 15 bash -c "$gone" || fail "the dialog \"$title\" did not close"
     fi
+    poll 20 bash -c "$gone" || fail "the dialog \"$title\" did not close"
     # The app acts on the choice after the dialog has gone. Under a display without a
     # window manager the first click after a dialog is lost: give it to the editor's
     # bare top-left corner.
@@ -143,14 +147,17 @@ await_list() {
 }
 
 # 1. Without an instrument the app is silent.
+echo "step 1: silence before an instrument is loaded"
 "$PYTHON" "$APP_TOOLS/audio_expect.py" "$AUDIO_LOG" silence 0 20 || fail "the app is not silent before an instrument is loaded"
 
 # 2. Load the instrument through the dialog and play it.
+echo "step 2: load tone.sfz and play key 60"
 click_editor $INSTRUMENT_AT
 answer_dialog "Load SFZ/REX" "${KITS}tone.sfz"
 play_key60 "$KEY60_TONE" "tone.sfz"
 
 # 3. Save the bank: the current patch names the instrument's folder and file.
+echo "step 3: save the bank"
 click_editor $BANK_SAVE_AT
 answer_dialog "Save Bank" "$WORK/Banks/saved.fxb"
 poll 15 bash -c "[ \"\$(stat -c %s '$WORK/Banks/saved.fxb' 2>/dev/null)\" = 1636040 ]" \
@@ -159,6 +166,7 @@ poll 15 bash -c "[ \"\$(stat -c %s '$WORK/Banks/saved.fxb' 2>/dev/null)\" = 1636
 
 # 4. Load a bank made from it in which patch 0 "Sine High" plays "tone" and
 #    patch 1 "Sine Low" plays "low".
+echo "step 4: load a bank"
 "$PYTHON" "$APP_TOOLS/fxb.py" derive "$WORK/Banks/saved.fxb" "$WORK/Banks/two.fxb" \
     0 "Sine High" tone.sfz 1 "Sine Low" low.sfz
 "$PYTHON" "$APP_TOOLS/fxb.py" show "$WORK/Banks/two.fxb"
@@ -171,6 +179,7 @@ check_not_blank "$OUT/page-main-bank.png" ${PAGE_RECT[main]}
 play_key60 "$KEY60_TONE" "patch 0 of the loaded bank"
 
 # 5. Next patch and back: the list shows the other name, the other instrument plays.
+echo "step 5: next patch and back"
 click_editor $NEXT_AT
 await_list other "$HIGH" "the patch list still shows patch 0 after \">\"" > /dev/null
 play_key60 "$KEY60_LOW" "patch 1 after \">\""
@@ -179,6 +188,7 @@ await_list same "$HIGH" "the patch list does not show patch 0 again after \"<\""
 play_key60 "$KEY60_TONE" "patch 0 after \"<\""
 
 # 6. The three pages: each shows something of its own where it stands.
+echo "step 6: the pages"
 declare -A PAGE_DIGESTS
 for page in sequencer matrix main; do
     case "$page" in

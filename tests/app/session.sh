@@ -27,6 +27,10 @@ fail() {
         done
         echo "screenshots of the windows at the failure in $FAIL_SHOTS" >&2
     fi
+    if [ -s "${HOME:-/nonexistent}/app.log" ]; then
+        echo "the app's output:" >&2
+        cat "$HOME/app.log" >&2
+    fi
     exit 1
 }
 
