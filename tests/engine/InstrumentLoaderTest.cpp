@@ -255,8 +255,8 @@ TEST_F(InstrumentLoader, MissingSamplesKeepTheirRegions)
     EXPECT_EQ(engine->regions[2].samples, nullptr);
     EXPECT_EQ(engine->regions[2].loKey, 3);
     const std::string folder = temp / "Lib/";
-    const std::vector<AlertRecorder::Alert> expected = {{"File not found (" + folder + "a.wav)", "Error"},
-                                                        {"File not found (" + folder + "b.wav)", "Error"}};
+    const std::vector<AlertRecorder::Alert> expected = {
+        {"Files not found (" + folder + "a.wav, " + folder + "b.wav)", "Error"}};
     EXPECT_EQ(alerts.alerts(), expected);
 }
 

@@ -163,9 +163,10 @@ TEST_P(RexImportChannels, CallsInOrderWithTheirArguments)
         "REXGetInfo 36",
         "REXGetCreatorInfo 1280",
         "REXSetOutputSampleRate 48000",
+        // Every slice's length is known before any slice is rendered.
         "REXGetSliceInfo 0 8",
-        "REXRenderSlice 0 1000 " + buffers,
         "REXGetSliceInfo 1 8",
+        "REXRenderSlice 0 1000 " + buffers,
         "REXRenderSlice 1 1037 " + buffers,
         "REXDelete",
         "Close",
@@ -364,13 +365,17 @@ TEST_F(RexImport, FailingSliceStopsTheConversion)
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2], "REXDelete");
         EXPECT_EQ(calls.back(), "Close");
+        // Nothing is asked about the slices after a bad one, and nothing rendered after a
+        // failing one.
+        const bool badInfo = c.call == nullptr || std::string(c.call) == "REXGetSliceInfo";
         for (const std::string& call : calls)
         {
-            EXPECT_NE(call.rfind("REXGetSliceInfo 4", 0), 0u) << call;
-            if (c.badLength != 0)
+            if (badInfo)
             {
+                EXPECT_NE(call.rfind("REXGetSliceInfo 4", 0), 0u) << call;
                 EXPECT_NE(call.rfind("REXRenderSlice 3", 0), 0u) << call;
             }
+            EXPECT_NE(call.rfind("REXRenderSlice 4", 0), 0u) << call;
         }
     }
 }
