@@ -13,8 +13,10 @@ thread_local LoadScope* g_outermost = nullptr;
 
 LoadScope::LoadScope(Vexo& e) : engine(e), outer(g_outermost)
 {
-    if (outer == nullptr)
-        g_outermost = this;
+    if (outer != nullptr)
+        return;
+    state = std::make_unique<State>();
+    g_outermost = this;
 }
 
 LoadScope::~LoadScope()
@@ -22,8 +24,8 @@ LoadScope::~LoadScope()
     if (outer != nullptr)
         return;
     g_outermost = nullptr;
-    ownSamples.releaseUnused(engine.regions, engine.regionCount);
-    ownReport.show();
+    state->samples.releaseUnused(engine.regions, engine.regionCount);
+    state->report.show();
 }
 
 void reportError(const std::string& message, const char* informative)

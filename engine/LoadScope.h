@@ -4,6 +4,7 @@
 // ends, sample arrays no region holds are freed and one alert shows what went wrong.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "LoadReport.h"
@@ -22,16 +23,21 @@ public:
     LoadScope& operator=(const LoadScope&) = delete;
 
     // The outermost scope of the load in progress.
-    LoadReport& report() { return outermost().ownReport; }
-    SharedSamples& samples() { return outermost().ownSamples; }
+    LoadReport& report() { return outermost().state->report; }
+    SharedSamples& samples() { return outermost().state->samples; }
 
 private:
+    struct State
+    {
+        LoadReport report;
+        SharedSamples samples;
+    };
+
     LoadScope& outermost() { return outer != nullptr ? *outer : *this; }
 
     Vexo& engine;
     LoadScope* outer;
-    LoadReport ownReport;
-    SharedSamples ownSamples;
+    std::unique_ptr<State> state;   // only in the outermost scope
 };
 
 // Shows an alert, or adds it to the load in progress so that it shows when the load

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,8 @@
 #define VELMORA_TEST_ASAN 1
 #endif
 #ifdef VELMORA_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the address sanitizer's run-time library.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "AlertRecorder.h"
