@@ -268,6 +268,8 @@ TEST(MainPanelTexts, ControlsItemsAndStartingValues)
     processor.setBendRangeDown(12);
     processor.patchComments = "Typed earlier";
     VelmoraAudioProcessorEditor editor(processor);
+    // The first refresh would show the patch's own comment instead.
+    ((juce::Timer&)editor).stopTimer();
     settle();
     const MainPanel& p = editor.mainPanel;
 
