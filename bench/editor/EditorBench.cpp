@@ -1,5 +1,6 @@
 // Cost of painting the whole editor (every control included) into a software image at
-// the design size and at the largest size, and of one refresh tick with no flag raised.
+// the design size and at the largest size, of the editor's own drawing alone, and of
+// one refresh tick with no flag raised.
 // The idle tick's "changes" counter counts the change messages of the displays the tick
 // may move (wheels, comment, patch list) and the step markers switched: it stays 0, so
 // an idle tick repaints nothing.
@@ -48,6 +49,22 @@ void BM_EditorPaint(benchmark::State& state)
 }
 BENCHMARK(BM_EditorPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
+// The editor's own drawing without its controls.
+void BM_EditorFrameOnly(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    const int width = (int)state.range(0);
+    rig.editor->setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        rig.editor->paint(g);
+    }
+}
+BENCHMARK(BM_EditorFrameOnly)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
+
 struct ChangeCounter : juce::Slider::Listener, juce::ComboBox::Listener, juce::TextEditor::Listener
 {
     int changes = 0;
@@ -81,20 +98,3 @@ void BM_EditorIdleTick(benchmark::State& state)
 }
 BENCHMARK(BM_EditorIdleTick);
 } // namespace
-namespace
-{
-void BM_EditorFrameOnly(benchmark::State& state)
-{
-    EditorBenchRig rig;
-    const int width = (int)state.range(0);
-    rig.editor->setSize(width, width * 610 / 840);
-    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
-                      juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g(image);
-        rig.editor->paint(g);
-    }
-}
-BENCHMARK(BM_EditorFrameOnly)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
-}
