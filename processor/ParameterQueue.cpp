@@ -15,16 +15,24 @@ ParameterQueue::ParameterQueue()
         ring[i].sequence.store(i, std::memory_order_relaxed);
     for (auto& slot : table)
         slot.store(0, std::memory_order_relaxed);
+    for (auto& generation : generations)
+        generation.store(0, std::memory_order_relaxed);
 }
 
-uint64_t ParameterQueue::packWaiting(float value)
+bool ParameterQueue::newer(uint32_t a, uint32_t b)
+{
+    const uint32_t ahead = (a - b) & kGenerationMask;
+    return ahead != 0 && ahead < (kGenerationMask >> 1);
+}
+
+uint64_t ParameterQueue::packWaiting(float value, uint32_t generation)
 {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    return kWaiting | bits;
+    return kWaiting | (uint64_t)(generation & kGenerationMask) << 32 | bits;
 }
 
-float ParameterQueue::unpack(uint64_t slot)
+float ParameterQueue::valueOf(uint64_t slot)
 {
     const auto bits = (uint32_t)(slot & 0xffffffffu);
     float value = 0;
@@ -32,25 +40,44 @@ float ParameterQueue::unpack(uint64_t slot)
     return value;
 }
 
+uint32_t ParameterQueue::generationOf(uint64_t slot)
+{
+    return (uint32_t)(slot >> 32) & kGenerationMask;
+}
+
+bool ParameterQueue::takeIfNewer(int id, uint32_t generation)
+{
+    uint32_t& last = applied[(size_t)id];
+    if (!newer(generation, last))
+        return false;
+    last = generation;
+    return true;
+}
+
 bool ParameterQueue::push(int id, float value)
 {
     if (id < 0 || id >= kIds)
         return false;
+    const uint32_t generation =
+        (generations[(size_t)id].fetch_add(1, std::memory_order_relaxed) + 1) & kGenerationMask;
     auto& slot = table[(size_t)id];
     uint64_t current = slot.load(std::memory_order_acquire);
     for (;;)
     {
-        // An id already waiting in the table stays there, so its values keep their order.
-        if ((current & kWaiting) == 0 && tryPushToRing(id, value))
+        // An id already waiting in the table stays there, where a newer value replaces it.
+        if ((current & kWaiting) == 0 && tryPushToRing(id, generation, value))
             return true;
-        if (slot.compare_exchange_weak(current, packWaiting(value), std::memory_order_acq_rel))
+        // Another writer's newer value in the table stays.
+        if ((current & kWaiting) != 0 && !newer(generation, generationOf(current)))
+            break;
+        if (slot.compare_exchange_weak(current, packWaiting(value, generation), std::memory_order_acq_rel))
             break;
     }
     tableWaiting.store(1, std::memory_order_release);
     return true;
 }
 
-bool ParameterQueue::tryPushToRing(int id, float value)
+bool ParameterQueue::tryPushToRing(int id, uint32_t generation, float value)
 {
     size_t position = writePosition.load(std::memory_order_relaxed);
     Cell* cell = nullptr;
@@ -74,12 +101,13 @@ bool ParameterQueue::tryPushToRing(int id, float value)
         }
     }
     cell->id = id;
+    cell->generation = generation;
     cell->value = value;
     cell->sequence.store(position + 1, std::memory_order_release);
     return true;
 }
 
-bool ParameterQueue::tryPopFromRing(int& id, float& value)
+bool ParameterQueue::tryPopFromRing(int& id, uint32_t& generation, float& value)
 {
     size_t position = readPosition.load(std::memory_order_relaxed);
     Cell* cell = nullptr;
@@ -103,6 +131,7 @@ bool ParameterQueue::tryPopFromRing(int& id, float& value)
         }
     }
     id = cell->id;
+    generation = cell->generation;
     value = cell->value;
     cell->sequence.store(position + kCapacity, std::memory_order_release);
     return true;

@@ -5,8 +5,10 @@
 // change goes to a table with one slot per controller id instead, where a later value for
 // the same id replaces the earlier one; the reader applies the table after the ring. So
 // nothing blocks and nothing is lost: at worst, values that no block took in time are
-// merged to the newest one per id. While an id waits in the table, its later changes go
-// there too, so an older value never lands after a newer one.
+// merged to the newest one per id. Every change carries a per-id generation, and the
+// reader drops a change older than one it already applied for that id: with several
+// writers a change in the ring can still be unfinished when the reader reaches the
+// table, and an older value must never land after a newer one.
 //
 // Any thread may push; one thread at a time reads (the audio thread, or the thread that
 // holds the engine while no block can run). Neither side allocates, locks or waits.
@@ -44,22 +46,33 @@ private:
     {
         std::atomic<size_t> sequence{0};
         int32_t id = 0;
+        uint32_t generation = 0;
         float value = 0;
     };
 
-    bool tryPushToRing(int id, float value);
-    bool tryPopFromRing(int& id, float& value);
+    bool tryPushToRing(int id, uint32_t generation, float value);
+    bool tryPopFromRing(int& id, uint32_t& generation, float& value);
+    // Reader side: true (and remembered) when the change is newer than the last applied.
+    bool takeIfNewer(int id, uint32_t generation);
 
-    // Table slot: the value's bits in the low word, bit 32 set while it waits.
-    static constexpr uint64_t kWaiting = uint64_t(1) << 32;
-    static uint64_t packWaiting(float value);
-    static float unpack(uint64_t slot);
+    // Generations count modulo 2^31, so that one fits in a table slot with its value.
+    static constexpr uint32_t kGenerationMask = 0x7fffffffu;
+    static bool newer(uint32_t a, uint32_t b);
+
+    // Table slot: the value's bits in the low word, the generation above them, bit 63 set
+    // while it waits.
+    static constexpr uint64_t kWaiting = uint64_t(1) << 63;
+    static uint64_t packWaiting(float value, uint32_t generation);
+    static float valueOf(uint64_t slot);
+    static uint32_t generationOf(uint64_t slot);
 
     std::array<Cell, kCapacity> ring;
     alignas(64) std::atomic<size_t> writePosition{0};
     alignas(64) std::atomic<size_t> readPosition{0};
     alignas(64) std::atomic<uint32_t> tableWaiting{0};
     std::array<std::atomic<uint64_t>, kIds> table;
+    std::array<std::atomic<uint32_t>, kIds> generations;
+    std::array<uint32_t, kIds> applied{};   // reader only
 };
 
 template <typename Apply>
@@ -67,9 +80,12 @@ int ParameterQueue::drain(Apply&& apply)
 {
     int count = 0;
     int id = 0;
+    uint32_t generation = 0;
     float value = 0;
-    while (tryPopFromRing(id, value))
+    while (tryPopFromRing(id, generation, value))
     {
+        if (!takeIfNewer(id, generation))
+            continue;
         apply(id, value);
         ++count;
     }
@@ -87,9 +103,9 @@ int ParameterQueue::drain(Apply&& apply)
                    && !slot.compare_exchange_weak(current, current & ~kWaiting, std::memory_order_acq_rel))
             {
             }
-            if ((current & kWaiting) != 0)
+            if ((current & kWaiting) != 0 && takeIfNewer(slotId, generationOf(current)))
             {
-                apply(slotId, unpack(current));
+                apply(slotId, valueOf(current));
                 ++count;
             }
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -470,4 +471,110 @@ TEST(ThreadSeams, ArpeggiatorTakingOverFromMonoLeavesNoHangingVoice)
         for (int s = 0; s < Vexo::kPlayableVoices; ++s)
             EXPECT_EQ(r.e.voices[s].active, 0) << s << " " << arpeggiate;
     }
+}
+
+// One thread renders blocks with notes and the arpeggiator running, the message thread
+// moves every parameter (and the performance values, and programs), and a third polls
+// the refresh flags and the editor's values as the editor's timer does. Run under
+// ThreadSanitizer and AddressSanitizer (tests/processor_sanitize.sh): no race, no fault,
+// and the output stays finite.
+TEST(ThreadSeamsStress, EveryParameterKindMovesWhileBlocksRender)
+{
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "low", 220.0, 57);
+    harness::writeSineInstrument(dir, "high", 880.0, 81);
+    Rig r(256);
+    nameInstrument(r.e, 0, dir.path() + "/", "low.sfz");
+    nameInstrument(r.e, 1, dir.path() + "/", "high.sfz");
+    for (int program : {0, 1})
+    {
+        r.e.presets[program].controllers[ctl::kArpOn] = 1.0f;
+        r.e.presets[program].controllers[ctl::kArpSteps] = 1.0f;
+        for (int step = 0; step < ctl::kArpStepCount; ++step)
+            r.e.presets[program].controllers[ctl::kArpStepKeys + step] = (float)(1 + step % 13) / 128.0f;
+    }
+    r.p->setCurrentProgram(0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> notFinite{0};
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        int key = 48;
+        while (!stop.load())
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(noteOn(key, 100), 0);
+            midi.addEvent(noteOff(key - 5), 40);
+            midi.addEvent(juce::MidiMessage::pitchWheel(1, 2048 + key * 64), 80);
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, key), 120);
+            r.p->processBlock(buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    if (!std::isfinite(buffer.getSample(ch, i)))
+                        notFinite.fetch_add(1);
+            key = key >= 84 ? 48 : key + 1;
+            blocks.fetch_add(1);
+        }
+    });
+
+    std::atomic<int> polls{0};
+    std::thread editorTimer([&] {
+        while (!stop.load())
+        {
+            const bool moved = r.p->controllersMoved.exchange(0) != 0;
+            r.p->presetChanged.exchange(0);
+            r.p->stateLoaded.exchange(0);
+            const double bend = r.p->getPitchBend();
+            const double wheel = r.p->getModWheel();
+            const int step = r.p->getArpStep();
+            const bool playing = r.p->isNotePlaying();
+            bool synced = false;
+            for (int n = 0; n < 3; ++n)
+                synced = r.p->isLfoSynced(n) || synced;
+            const int range = r.p->getBendRangeUp() + r.p->getBendRangeDown();
+            if (!std::isfinite(bend) || !std::isfinite(wheel) || step > 31 || range < 0)
+                notFinite.fetch_add(1);
+            (void)moved;
+            (void)playing;
+            (void)synced;
+            polls.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    // A fixed pseudo-random walk over every parameter; now and then a program change,
+    // the same program again (its values pushed while blocks render) and the editor's
+    // performance values.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)(seed >> 8) / (float)(1u << 24);
+    };
+    const auto* preset = r.p->parameters.getParameter(juce::String(ctl::kPreset));
+    for (int round = 0; round < 40; ++round)
+    {
+        for (auto* param : r.p->getParameters())
+            if (param != preset)
+                param->setValueNotifyingHost(next());
+        r.p->setPitchBend(next() * 2.0 - 1.0);
+        r.p->setModWheel(next());
+        r.p->setBendRangeUp(round % 13);
+        r.p->setBendRangeDown(round % 7);
+        if (round % 4 == 3)
+            r.p->setCurrentProgram(round % 8 == 3 ? 1 : 0);
+        else if (round % 4 == 1)
+            r.p->setCurrentProgram(r.p->getCurrentProgram());
+        const int before = blocks.load();
+        while (blocks.load() < before + 2)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    editorTimer.join();
+
+    EXPECT_EQ(notFinite.load(), 0);
+    EXPECT_GT(polls.load(), 0);
+    EXPECT_EQ(r.e.loadingPatch.load(), 0);
+    EXPECT_EQ(r.e.renderBusy.load(), 0);
 }
