@@ -113,6 +113,4 @@ void VelmoraAudioProcessor::publishEditorValues()
     shown.modWheel.store(e.modWheel, std::memory_order_relaxed);
     shown.arpStep.store(e.arpStep, std::memory_order_relaxed);
     shown.notesPlaying.store(e.notesPlaying, std::memory_order_relaxed);
-    for (int n = 0; n < 3; ++n)
-        shown.lfoSync[n].store(e.lfoSync[n], std::memory_order_relaxed);
 }

@@ -14,6 +14,7 @@ struct EditorValues
     std::atomic<double> modWheel{0};
     std::atomic<int32_t> arpStep{0};
     std::atomic<uint8_t> notesPlaying{0};
+    // Only parameter changes move the sync switches, so they show the newest at once.
     std::atomic<uint8_t> lfoSync[3]{};
     // Only the editor sets the bend ranges, so they show what it set last.
     std::atomic<int32_t> bendRangeUp{2};

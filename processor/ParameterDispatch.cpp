@@ -50,6 +50,11 @@ void VelmoraAudioProcessor::changeController(int controller, float value)
         return;
     // Savers read the array on the message thread; the block never does.
     engine->controllers[controller] = value;
+    // The editor shows the rate of an LFO by its sync switch as soon as it moves (the
+    // same test the engine applies; NaN is off).
+    for (int n = 0; n < 3; ++n)
+        if (controller == ctl::kLfo1Sync + n * ctl::kLfoStride)
+            shown.lfoSync[n].store(value > 1e-05f ? 1 : 0, std::memory_order_relaxed);
     if (callerOwnsEngine())
     {
         // Changes queued before this one (from another thread) come first.

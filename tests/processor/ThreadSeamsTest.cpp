@@ -420,8 +420,10 @@ TEST(ThreadSeams, EditorAndMidiPerformanceValuesEachWinInTheirOrder)
     r.p->setBendRangeUp(12);
     r.p->setBendRangeDown(5);
     EXPECT_EQ(r.p->getBendRangeUp(), 12);
+    // A sync switch shows as soon as it moves, before the engine takes it.
     move(*r.p, ctl::kLfo1Sync + ctl::kLfoStride, 1.0f);
-    EXPECT_FALSE(r.p->isLfoSynced(1));
+    EXPECT_TRUE(r.p->isLfoSynced(1));
+    EXPECT_EQ(r.e.lfoSync[1], 0);
     r.fakeInstrument();
     r.block({noteOn(60, 100)});
     EXPECT_EQ(r.e.bendRangeUp, 12);
