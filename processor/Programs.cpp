@@ -4,6 +4,7 @@
 
 #include "ControllerCatalogue.h"
 #include "ControllerIds.h"
+#include "InstrumentLoad.h"
 #include "PluginProcessor.h"
 #include "ProgramHandOver.h"
 
@@ -80,10 +81,7 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
     e.bankInstalled = 0;
 
     if (e.regionCount != 0 && (namesInstrument(e, old) || namesInstrument(e, program)))
-    {
-        std::memset(static_cast<void*>(e.voices), 0, sizeof(voice) * (size_t)e.voicesSize);
-        e.FreeRegions();
-    }
+        unloadInstrument(e);
 
     if (namesInstrument(e, program))
     {
