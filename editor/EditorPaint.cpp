@@ -2,6 +2,7 @@
 // grille, the framed sections with their headings, the product logo and the two bevels
 // around the pages and the filter-type list.
 #include <algorithm>
+#include <cmath>
 
 #include "EditorStyle.h"
 #include "PluginEditor.h"
@@ -76,6 +77,18 @@ void heading(juce::Graphics& g, const Rect& r, const char* text, int m)
     g.drawText(text, Rect(r.getX() + m, r.getY() + m / 3, std::max(0, r.getWidth() - 2 * m),
                           std::max(0, r.getHeight() - 2 * (m / 3))),
                juce::Justification::topLeft, true);
+}
+
+// Whole pixels that a rounded rectangle of that corner fills completely: its bounds
+// shrunk by the corner and a pixel for the edge's antialiasing.
+Rect solidInside(const juce::Rectangle<float>& r, float corner)
+{
+    const int inset = (int)std::ceil(corner) + 1;
+    const int x0 = (int)std::ceil(r.getX()) + inset;
+    const int y0 = (int)std::ceil(r.getY()) + inset;
+    const int x1 = (int)std::floor(r.getRight()) - inset;
+    const int y1 = (int)std::floor(r.getBottom()) - inset;
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
 // A grey bevel around r with a 0.5-inset outline.
@@ -230,14 +243,30 @@ void VelmoraAudioProcessorEditor::paint(juce::Graphics& g)
         const juce::Rectangle<float> outer((float)(c.getX() - d2), (float)(c.getY() - 2 * m),
                                            (float)std::max(0, c.getWidth() + 2 * d2),
                                            (float)std::max(0, c.getHeight() + 4 * m));
-        bevel(g, outer, (float)m / 3.0f);
+        {
+            // The first blue layer covers the middle of the bevel entirely.
+            juce::Graphics::ScopedSaveState keep(g);
+            g.excludeClipRegion(solidInside(c.toFloat(), 3.0f));
+            bevel(g, outer, (float)m / 3.0f);
+        }
         for (int i = 0; i < 10; ++i)
         {
             const float t = 0.5f * (float)i;
+            const juce::Rectangle<float> layer((float)c.getX() + 1.5f * t, (float)c.getY() + 1.5f * t,
+                                               std::max(0.0f, (float)c.getWidth() - 2.0f * t),
+                                               std::max(0.0f, (float)c.getHeight() - 2.0f * t));
+            // Each layer but the last is painted only where the next one leaves it showing.
+            juce::Graphics::ScopedSaveState keep(g);
+            if (i < 9)
+            {
+                const float next = t + 0.5f;
+                g.excludeClipRegion(solidInside({(float)c.getX() + 1.5f * next, (float)c.getY() + 1.5f * next,
+                                                 std::max(0.0f, (float)c.getWidth() - 2.0f * next),
+                                                 std::max(0.0f, (float)c.getHeight() - 2.0f * next)},
+                                                3.0f + next));
+            }
             g.setColour(Colour(editorstyle::kScreenBlue).withBrightness(0.4f + 0.6f * t / 5.0f));
-            g.fillRoundedRectangle((float)c.getX() + 1.5f * t, (float)c.getY() + 1.5f * t,
-                                   std::max(0.0f, (float)c.getWidth() - 2.0f * t),
-                                   std::max(0.0f, (float)c.getHeight() - 2.0f * t), 3.0f + t);
+            g.fillRoundedRectangle(layer, 3.0f + t);
         }
         g.setColour(Colour(editorstyle::kPageOutline));
         g.drawRoundedRectangle(c.toFloat(), 3.0f, 1.0f);

@@ -3,7 +3,8 @@
 # and sets up ccache. Sourced by run.sh and test.sh.
 
 VELMORA_PACKAGES=(make cmake g++ pkg-config juce-modules-source fonts-dejavu-core fonts-liberation2
-                  libgtest-dev libbenchmark-dev xvfb xauth xdotool ccache clang)
+                  libgtest-dev libbenchmark-dev xvfb xauth xdotool ccache clang
+                  imagemagick python3)
 
 velmora_install_packages() {
     local missing=()

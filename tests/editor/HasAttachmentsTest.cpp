@@ -35,11 +35,12 @@ TEST(HasAttachments, IdWithoutParameterBindsNothing)
 
 TEST(HasAttachments, BoxGetsTheChoicesWithIdsFromOne)
 {
+    juce::ComboBox boxes[2];   // outlive the attachments, which the rig holds
     AttachRig rig;
     rig.parameter(321).setValueNotifyingHost(rig.parameter(321).convertTo0to1(9.0f));   // "17"
     for (bool prefilled : {false, true})
     {
-        juce::ComboBox box;
+        juce::ComboBox& box = boxes[prefilled ? 1 : 0];
         if (prefilled)
         {
             box.addItem("old 1", 1);

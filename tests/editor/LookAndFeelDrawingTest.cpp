@@ -166,14 +166,17 @@ TEST(LookAndFeelDrawing, SwitchIcons)
     };
 
     SwitchDrawing d;
-    for (const auto& c : cases)
-    {
-        const auto image = d.draw(c.text);
-        for (const auto& p : c.ink)
-            EXPECT_GT(SwitchDrawing::inkAt(image, p.fx, p.fy), 100) << c.text << " at " << p.fx << ", " << p.fy;
-        for (const auto& p : c.clear)
-            EXPECT_LT(SwitchDrawing::inkAt(image, p.fx, p.fy), 20) << c.text << " at " << p.fx << ", " << p.fy;
-    }
+    for (bool on : {false, true})
+        for (const auto& c : cases)
+        {
+            const auto image = d.draw(c.text, on);
+            for (const auto& p : c.ink)
+                EXPECT_GT(SwitchDrawing::inkAt(image, p.fx, p.fy), 100)
+                    << c.text << (on ? " on" : " off") << " at " << p.fx << ", " << p.fy;
+            for (const auto& p : c.clear)
+                EXPECT_LT(SwitchDrawing::inkAt(image, p.fx, p.fy), 20)
+                    << c.text << (on ? " on" : " off") << " at " << p.fx << ", " << p.fy;
+        }
 }
 
 TEST(LookAndFeelDrawing, SwitchTextInArialAtTheEditorsSize)

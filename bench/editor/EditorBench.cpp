@@ -1,0 +1,100 @@
+// Cost of painting the whole editor (every control included) into a software image at
+// the design size and at the largest size, of the editor's own drawing alone, and of
+// one refresh tick with no flag raised.
+// The idle tick's "changes" counter counts the change messages of the displays the tick
+// may move (wheels, comment, patch list) and the step markers switched: it stays 0, so
+// an idle tick repaints nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+struct EditorTestAccess
+{
+    static void tick(VelmoraAudioProcessorEditor& editor) { editor.timerCallback(); }
+};
+
+namespace
+{
+struct EditorBenchRig
+{
+    std::unique_ptr<VelmoraAudioProcessor> processor = std::make_unique<VelmoraAudioProcessor>();
+    std::unique_ptr<VelmoraAudioProcessorEditor> editor{
+        static_cast<VelmoraAudioProcessorEditor*>(processor->createEditor())};
+
+    EditorBenchRig()
+    {
+        // Take the first patch push, as the first tick after opening does.
+        EditorTestAccess::tick(*editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+};
+
+void BM_EditorPaint(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    const int width = (int)state.range(0);
+    rig.editor->setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        rig.editor->paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(width / 2, 10));
+    }
+    state.SetLabel(std::to_string(rig.editor->getWidth()) + "x" + std::to_string(rig.editor->getHeight()));
+}
+BENCHMARK(BM_EditorPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
+
+// The editor's own drawing without its controls.
+void BM_EditorFrameOnly(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    const int width = (int)state.range(0);
+    rig.editor->setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        rig.editor->paint(g);
+    }
+}
+BENCHMARK(BM_EditorFrameOnly)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
+
+struct ChangeCounter : juce::Slider::Listener, juce::ComboBox::Listener, juce::TextEditor::Listener
+{
+    int changes = 0;
+    void sliderValueChanged(juce::Slider*) override { ++changes; }
+    void comboBoxChanged(juce::ComboBox*) override { ++changes; }
+    void textEditorTextChanged(juce::TextEditor&) override { ++changes; }
+};
+
+void BM_EditorIdleTick(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    auto& e = *rig.editor;
+    ChangeCounter counter;
+    e.keyboardPanel.bender.addListener(&counter);
+    e.keyboardPanel.wheel.addListener(&counter);
+    e.mainPanel.patchList.addListener(&counter);
+    e.mainPanel.commentsEditor.addListener(&counter);
+    const int marker = e.arpPanel.markerStep;
+    for (auto _ : state)
+        EditorTestAccess::tick(e);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    int markerChanges = e.arpPanel.markerStep != marker ? 1 : 0;
+    for (size_t i = 0; i < e.arpPanel.stepMarkers.size(); ++i)
+        if (e.arpPanel.stepMarkers[i].isVisible() != ((int)i == marker))
+            ++markerChanges;
+    state.counters["changes"] = counter.changes + markerChanges;
+    e.keyboardPanel.bender.removeListener(&counter);
+    e.keyboardPanel.wheel.removeListener(&counter);
+    e.mainPanel.patchList.removeListener(&counter);
+    e.mainPanel.commentsEditor.removeListener(&counter);
+}
+BENCHMARK(BM_EditorIdleTick);
+} // namespace
