@@ -84,6 +84,13 @@ void Vexo::ProcessEvent(int id, float value)
     if (id < 0 || id >= kControllerSlots)
         return;
     controllers[id] = value;
+    ApplyController(id, value);
+}
+
+void Vexo::ApplyController(int id, float value)
+{
+    if (id < 0 || id >= kControllerSlots)
+        return;
 
     // What is derived from the value uses it within 0..1: a stray value from a file must
     // not turn a gain, time or coefficient infinite (the filter and DC memories would

@@ -145,6 +145,9 @@ public:
 
     // Controller events
     void ProcessEvent(int id, float value);
+    // ProcessEvent without recording the value in `controllers`: for a caller that
+    // recorded it already, on the thread that owns the array.
+    void ApplyController(int id, float value);
     void CookLfo1();
     void CookLfo2();
     void CookLfo3();

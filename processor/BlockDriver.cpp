@@ -74,6 +74,9 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
+    // Parameter and performance changes made since the last block, in the order they
+    // were made, before this block's MIDI: a MIDI value in this block is the later one.
+    takeControllerChanges();
     e.ApplyRequestedReset();
     applyMidiHeldWhileLoading(*this);
     takeMidi(*this, midi, n, &queue);
@@ -97,5 +100,6 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     }
 
     queue.clear();
+    publishEditorValues();
     endRenderingBlock(e);
 }

@@ -5,24 +5,13 @@
 
 class Vexo;
 
-// Loader side (message thread). Raises the loading flag, then waits until the block in
-// progress, if any, has finished. From then on every block outputs silence.
+// Loader side (message thread); program changes and instrument loads reach these through
+// ProgramHandOver, which also keeps them from nesting. Raises the loading flag, then
+// waits until the block in progress, if any, has finished. From then on every block
+// outputs silence.
 void beginInstrumentHandOver(Vexo& engine);
 // Lowers the loading flag: the next block renders with whatever the loader left.
 void endInstrumentHandOver(Vexo& engine);
-
-// Holds the hand-over for the lifetime of the object.
-class InstrumentHandOver
-{
-public:
-    explicit InstrumentHandOver(Vexo& e) : engine(e) { beginInstrumentHandOver(engine); }
-    ~InstrumentHandOver() { endInstrumentHandOver(engine); }
-    InstrumentHandOver(const InstrumentHandOver&) = delete;
-    InstrumentHandOver& operator=(const InstrumentHandOver&) = delete;
-
-private:
-    Vexo& engine;
-};
 
 // Block side (audio thread). Marks the block as rendering and returns false when a loader
 // holds the engine: the block must then leave the engine alone and output silence.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Alert.h"
-#include "HandOver.h"
 #include "PluginProcessor.h"
+#include "ProgramHandOver.h"
 
 void unloadInstrument(Vexo& e)
 {
@@ -40,8 +40,12 @@ bool VelmoraAudioProcessor::loadInstrument(const std::string& path)
 
     // Unlike a program change, the engine is neither reset nor given the patch's
     // values again: only the instrument changes.
+    // Only the message thread replaces the instrument, and not from inside another load
+    // or program change (an alert's loop, a notification during one).
     Vexo& e = *engine;
-    InstrumentHandOver handOver(e);
+    ProgramHandOver handOver(*this);
+    if (!handOver.holds())
+        return false;
     if (e.regionCount != 0)
         unloadInstrument(e);
     e.ReadVelmoraFile(folder, name);

@@ -183,3 +183,14 @@ void renderVoices(Vexo& e, float* left, float* right, int n)
     }
     renderFrames(e, main, send, offset, n - position);
 }
+
+void releaseVoicesOfKeysUp(Vexo& e, const unsigned char* keysDown)
+{
+    for (int s = 0; s < Vexo::kPlayableVoices; ++s)
+    {
+        voice& v = e.voices[s];
+        const int key = v.note & 0x7F;
+        if (v.active && !v.released && !keysDown[key] && key != e.arpNote && key != e.arpSecondNote)
+            v.released = 1;
+    }
+}

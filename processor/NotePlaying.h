@@ -13,3 +13,8 @@ void renderVoices(Vexo& engine, float* left, float* right, int n);
 // loaded (a note-off still lets go of the key for mono playing).
 void applyNoteOn(Vexo& engine, int key, int velocity);
 void applyNoteOff(Vexo& engine, int key);
+
+// Releases every sounding playable voice whose note is not a key that is down, except
+// the arpeggiator's own notes. For the moment the arpeggiator takes over from mono
+// playing, which may leave a voice on a key that was let go.
+void releaseVoicesOfKeysUp(Vexo& engine, const unsigned char* keysDown);

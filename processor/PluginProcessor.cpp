@@ -16,11 +16,18 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     presetChanged = 0;
     stateLoaded = 0;
     controllersMoved = 0;
+    inbox.bendRangeUp = engine->bendRangeUp;
+    inbox.bendRangeDown = engine->bendRangeDown;
+    shown.bendRangeUp = engine->bendRangeUp;
+    shown.bendRangeDown = engine->bendRangeDown;
     setInitialPreset(0);
+    publishEditorValues();
+    startProgramRequestPoller();
 }
 
 VelmoraAudioProcessor::~VelmoraAudioProcessor()
 {
+    requestPoller.reset();
     engine = nullptr;
 }
 
@@ -29,7 +36,14 @@ const juce::String VelmoraAudioProcessor::getName() const
     return "Velmora 3";
 }
 
-void VelmoraAudioProcessor::releaseResources() {}
+// No block runs after this until the next prepareToPlay: what is still queued reaches
+// the engine now, and later changes reach it at once.
+void VelmoraAudioProcessor::releaseResources()
+{
+    blocksMayRun.store(false, std::memory_order_seq_cst);
+    takeControllerChanges();
+    publishEditorValues();
+}
 
 double VelmoraAudioProcessor::getTailLengthSeconds() const
 {

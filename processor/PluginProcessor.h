@@ -10,6 +10,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "BlockDriverState.h"
+#include "EditorValues.h"
+#include "ParameterQueue.h"
 #include "Vexo.h"
 
 class VelmoraAudioProcessor : public juce::AudioProcessor,
@@ -44,6 +46,25 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void setInitialPreset(int program);
+
+    // Every controller change from outside the block goes through here. The value is
+    // recorded in the engine's controller array at once (so a save made right after holds
+    // it); the engine state it drives changes at the start of the next block, on the
+    // audio thread, or at once while no block can run and the caller is the message
+    // thread (before prepareToPlay, after releaseResources, inside a program change).
+    void changeController(int controller, float value);
+    // Message thread: returns once the engine holds every change made so far; applies
+    // them itself when no block can run, else waits (at most about half a second) for
+    // the audio thread to take them.
+    void settleControllerChanges();
+
+    // A program change asked for on a thread other than the message thread, or while
+    // another program change or instrument load holds the engine, waits here until the
+    // message thread takes it: a timer polls it, and this runs it at once (message
+    // thread only; nothing happens when none waits).
+    void takeRequestedProgram();
+    // True while a program change or instrument load holds the engine (message thread).
+    bool isHandingOver() const { return handOverDepth > 0; }
 
     // What the editor polls (message thread): the engine values that the audio thread
     // writes, read without a race.
@@ -85,7 +106,39 @@ public:
     // The block driver's own state (audio thread).
     BlockDriverState blockState;
 
+    // Controller changes waiting for the next block.
+    ParameterQueue parameterQueue;
+    // What the editor reads of the engine, published by whoever changed it last, and
+    // the performance values it sets, waiting for the next block.
+    EditorValues shown;
+    PerformanceInbox inbox;
+
+    // Engine side of the seams (the thread that owns the engine: the audio thread in a
+    // block, the message thread while no block can run).
+    void takeControllerChanges();
+    void takePerformanceValues();
+    void publishEditorValues();
+
 private:
+    friend class ProgramHandOver;
+
+    bool callerOwnsEngine() const;
+    void applyControllerChange(int controller, float value);
+    void requestProgram(int program);
+    void startProgramRequestPoller();
+
+    // Set from prepareToPlay to releaseResources: blocks may run.
+    std::atomic<bool> blocksMayRun{false};
+    // Nesting of program changes and instrument loads (message thread).
+    int handOverDepth = 0;
+    // A program waiting for the message thread, or -1.
+    std::atomic<int> requestedProgram{-1};
+    std::unique_ptr<juce::Timer> requestPoller;
+    // The last bend and wheel values the editor read: a slider moved to what it was
+    // shown is the editor echoing the engine, not the player moving it.
+    mutable std::atomic<double> lastShownBend{0};
+    mutable std::atomic<double> lastShownWheel{0};
+
     // The engine is owned here and released with everything it owns.
     std::unique_ptr<Vexo> ownedEngine;
 

@@ -3,34 +3,32 @@
 #include <cstring>
 
 #include "ControllerCatalogue.h"
-#include "HandOver.h"
+#include "ControllerIds.h"
 #include "InstrumentLoad.h"
 #include "PluginProcessor.h"
+#include "ProgramHandOver.h"
 
 namespace
 {
-constexpr int kPresetController = 322;
+// How often the message thread looks for a program change asked for elsewhere.
+constexpr int kRequestPollMs = 20;
+
+class RequestPoller : public juce::Timer
+{
+public:
+    explicit RequestPoller(VelmoraAudioProcessor& p) : processor(p) { startTimer(kRequestPollMs); }
+    ~RequestPoller() override { stopTimer(); }
+    void timerCallback() override { processor.takeRequestedProgram(); }
+
+private:
+    VelmoraAudioProcessor& processor;
+};
 
 bool namesInstrument(const Vexo& engine, int program)
 {
     return program >= 0 && program < Vexo::kBankSize && engine.presets[program].fileName[0] != 0;
 }
 } // namespace
-
-void VelmoraAudioProcessor::parameterValueChanged(int parameterIndex, float newValue)
-{
-    // The tree is built before the engine exists; nothing can change before that.
-    if (engine == nullptr || parameterIndex < 0 || parameterIndex >= (int)std::size(paramToCtl))
-        return;
-    const int controller = paramToCtl[parameterIndex];
-    if (controller == kPresetController)
-    {
-        // Item i of the "Preset" choice arrives as i / 127.
-        setCurrentProgram((int)std::floor(newValue * 127.0f + 0.0001f));
-        return;
-    }
-    engine->ProcessEvent(controller, newValue);
-}
 
 void VelmoraAudioProcessor::setInitialPreset(int program)
 {
@@ -39,7 +37,7 @@ void VelmoraAudioProcessor::setInitialPreset(int program)
     {
         const float value = record.controllers[controller];
         // Pushing "Preset" into its parameter would select a program again.
-        if (controller != kPresetController)
+        if (controller != ctl::kPreset)
         {
             if (auto* param = parameters.getParameter(juce::String(controller)))
             {
@@ -48,7 +46,7 @@ void VelmoraAudioProcessor::setInitialPreset(int program)
                 param->endChangeGesture();
             }
         }
-        engine->ProcessEvent(controller, value);
+        changeController(controller, value);
     }
     presetChanged = 1;
 }
@@ -57,6 +55,15 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
 {
     if (program < 0 || program >= Vexo::kBankSize)
         return;
+    // Program changes run on the message thread; one asked for on another thread (a
+    // host moving "Preset") or from inside another program change waits for it.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isHandingOver())
+    {
+        requestProgram(program);
+        return;
+    }
+
     Vexo& e = *engine;
     const int old = e.currentProgram;
     e.currentProgram = program;
@@ -70,7 +77,7 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
 
     // Everything up to and including the new values happens while blocks stay silent,
     // so no block sees a freed region or a mix of old and new values.
-    InstrumentHandOver handOver(e);
+    ProgramHandOver handOver(*this);
     e.bankInstalled = 0;
 
     if (e.regionCount != 0 && (namesInstrument(e, old) || namesInstrument(e, program)))
@@ -94,4 +101,25 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
         entry.on = 0;
 
     setInitialPreset(program);
+}
+
+void VelmoraAudioProcessor::requestProgram(int program)
+{
+    requestedProgram.store(program, std::memory_order_release);
+}
+
+void VelmoraAudioProcessor::takeRequestedProgram()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isHandingOver())
+        return;
+    const int program = requestedProgram.exchange(-1, std::memory_order_acq_rel);
+    if (program >= 0)
+        setCurrentProgram(program);
+}
+
+void VelmoraAudioProcessor::startProgramRequestPoller()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        requestPoller = std::make_unique<RequestPoller>(*this);
 }

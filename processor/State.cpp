@@ -5,6 +5,9 @@
 
 void VelmoraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // The header's polyphony and bend ranges are engine state the next block may still
+    // have to take from a change made just before.
+    settleControllerChanges();
     const size_t size = writeBankChunk(*engine, false);
     destData.replaceAll(g_pconfig, size);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the processor's threaded tests (a rendering thread against program changes) under
+# Runs the processor's threaded tests (a rendering thread against program changes,
+# parameter moves and the editor's polling) under
 # ThreadSanitizer and AddressSanitizer. Separate from CTest: each mode needs its own full
 # build of the plug-in, JUCE included.
 #   tests/processor_sanitize.sh [thread|address|both] [gtest filter]
@@ -8,7 +9,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
 velmora_ccache_env "$ROOT"
 MODE="${1:-both}"
-FILTER="${2:-ProgramChange*:BlockDriver*:OutputStage*:EndToEnd*:Arpeggiator*:BlockModulation*:*RexEndToEnd*}"
+FILTER="${2:-ProgramChange*:ThreadSeams*:ParameterQueue*:BlockDriver*:OutputStage*:EndToEnd*:Arpeggiator*:BlockModulation*:*RexEndToEnd*}"
 JOBS="${VELMORA_JOBS:-4}"
 # The editor's tests (construction, refresh from other threads, teardown) run whole.
 EDITOR_FILTER="${VELMORA_EDITOR_FILTER:-*}"

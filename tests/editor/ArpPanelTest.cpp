@@ -374,7 +374,11 @@ TEST(ArpPanel, TheEditorsRefreshMovesTheMarker)
                 out.push_back(i);
         return out;
     };
-    const auto tick = [&] { EditorTestAccess::tick(*rig.editor); };
+    // The editor sees the engine's step as a block publishes it.
+    const auto tick = [&] {
+        rig.processor->publishEditorValues();
+        EditorTestAccess::tick(*rig.editor);
+    };
     rig.processor->presetChanged = 0;
 
     engine.notesPlaying = 1;

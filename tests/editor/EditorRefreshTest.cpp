@@ -200,6 +200,7 @@ TEST(EditorRefresh, StepMarkerFollowsThePlayingStep)
         engine.arpStep = s.arpStep;
         if (s.pushPatch)
             rig.processor->presetChanged = 1;
+        rig.processor->publishEditorValues();   // as the block that played the step does
         rig.tick();
         EXPECT_EQ(e.arpPanel.markerStep, s.marker) << s.playing << " " << s.arpStep;
         EXPECT_EQ(visibleMarker(rig), s.marker) << s.playing << " " << s.arpStep;

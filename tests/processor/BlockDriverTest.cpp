@@ -587,10 +587,10 @@ TEST(BlockDriver, OutputGainRampAndDcBlockerOnTheRenderedBlock)
 
     // A volume change ramps across the next block, from the old gain to the new.
     const float before = treated.e.masterVolume;
-    treated.set(74, 0.25f);
-    const float after = treated.e.masterVolume;
+    treated.set(74, 0.25f);   // reaches the engine at the start of the next block
     plain.block();
     treated.block();
+    const float after = treated.e.masterVolume;
     const float step = (after - before) / 256.0f;
     float gain = before;
     for (int i = 0; i < 256; ++i)

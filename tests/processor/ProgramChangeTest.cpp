@@ -285,12 +285,15 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
         }
     });
 
-    // Every change goes to another program: the full path with its hand-over. (Selecting
-    // the current program again pushes its values while blocks render, like any knob.)
+    // Most changes go to another program: the full path with its hand-over. Every fifth
+    // selects the current program again, whose values are pushed while blocks render,
+    // and a knob moves between changes.
+    auto* cutoff = r.p->parameters.getParameter("28");
     for (int i = 1; i <= 200; ++i)
     {
         const int before = blocks.load();
-        r.p->setCurrentProgram(i % 4);
+        cutoff->setValueNotifyingHost((float)(i % 10) / 10.0f);
+        r.p->setCurrentProgram(i % 5 == 0 ? r.p->getCurrentProgram() : i % 4);
         // Let a few blocks render with the new patch before the next change.
         while (blocks.load() < before + 2)
             std::this_thread::yield();
@@ -298,7 +301,7 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
     stop = true;
     audio.join();
 
-    EXPECT_EQ(r.p->getCurrentProgram(), 0);
+    EXPECT_EQ(r.p->getCurrentProgram(), 199 % 4);   // the last change to another program
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
     EXPECT_EQ(r.e.renderBusy.load(), 0);
     EXPECT_GE(blocks.load(), 400);
