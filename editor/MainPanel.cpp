@@ -337,7 +337,10 @@ void MainPanel::saveFile(bool patch)
     }
     char buffer[kPathBuffer] = {};
     path.copy(buffer, path.size());
-    // A failed write is reported by the engine.
+    // The file's header holds polyphony and bend ranges as the engine has them: let the
+    // audio thread take the changes still on their way first. A failed write is
+    // reported by the engine.
+    editor->processor.settleControllerChanges();
     editor->processor.engine->LoadSave(buffer, patch ? 3 : 1);
 }
 
