@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DspMath.h"
 #include "DspTables.h"
 #include "Truncate.h"
 #include "Vexo.h"
@@ -65,8 +66,7 @@ double playbackIncrement(voice& v, const region& rg, int32_t pitchOffset, const 
         float remaining = v.glideRemaining;
         for (int i = 0; i < c.n; ++i)
             remaining = remaining * c.glideCoef;
-        if (std::fabs(remaining) < 1e-9f)
-            remaining = 0;
+        remaining = vexo::flushTiny(remaining);
         v.glideRemaining = remaining;
         p = (int32_t)((float)(pitchOffset + c.bendOffset) + (v.pitch + remaining)) - rg.keyCenter * 128;
     }
@@ -369,7 +369,7 @@ void finishVoice(Vexo& e, const PendingVoice& p, const float* work, int n, float
         v.lfoPhase[k] = m.lfoStartPhase[k] + m.lfoInc[k] * (uint32_t)n;
     e.lfo1FreePhase = v.lfoPhase[0];
 
-    if (v.ampLevel < 1e-9f)
+    if (v.ampLevel < vexo::kFlushThreshold)
     {
         v.active = 0;
         v.ampLevel = 0;
@@ -380,8 +380,7 @@ void finishVoice(Vexo& e, const PendingVoice& p, const float* work, int n, float
     }
     for (auto& channel : v.svfState)
         for (float& s : channel)
-            if (std::fabs(s) < 1e-9f)
-                s = 0;
+            s = vexo::flushTiny(s);
     if (v.filterEnvLevel < 1e-8f)
         v.filterEnvLevel = 0;
 }
@@ -427,8 +426,7 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
     }
     if (std::fabs(wheelSmoothed) < 1e-9)
         wheelSmoothed = 0;
-    if (std::fabs(cutoffNow) < 1e-9f)
-        cutoffNow = 0;
+    cutoffNow = vexo::flushTiny(cutoffNow);
     modWheelSmoothed = wheelSmoothed;
     cutoffSmoothed = cutoffNow;
 
@@ -451,7 +449,7 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
     if (c.glide)
     {
         const float x = std::min(1.0f, std::max(0.0f, glideTime));
-        const float time = (float)std::exp(6.907755278982137 * (double)x);
+        const float time = (float)std::exp(vexo::kLn1000 * (double)x);
         c.glideCoef = std::pow(0.1f, 1000.0f / ((float)sampleRate * time));
     }
     c.streamOffset = std::min(std::max(streamOffset, 0), kStreamFrames - 1);
