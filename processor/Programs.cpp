@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "ControllerCatalogue.h"
+#include "ControllerIds.h"
 #include "HandOver.h"
 #include "PluginProcessor.h"
 
 namespace
 {
-constexpr int kPresetController = 322;
 
 bool namesInstrument(const Vexo& engine, int program)
 {
@@ -22,7 +22,7 @@ void VelmoraAudioProcessor::parameterValueChanged(int parameterIndex, float newV
     if (engine == nullptr || parameterIndex < 0 || parameterIndex >= (int)std::size(paramToCtl))
         return;
     const int controller = paramToCtl[parameterIndex];
-    if (controller == kPresetController)
+    if (controller == ctl::kPreset)
     {
         // Item i of the "Preset" choice arrives as i / 127.
         setCurrentProgram((int)std::floor(newValue * 127.0f + 0.0001f));
@@ -38,7 +38,7 @@ void VelmoraAudioProcessor::setInitialPreset(int program)
     {
         const float value = record.controllers[controller];
         // Pushing "Preset" into its parameter would select a program again.
-        if (controller != kPresetController)
+        if (controller != ctl::kPreset)
         {
             if (auto* param = parameters.getParameter(juce::String(controller)))
             {
