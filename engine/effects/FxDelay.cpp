@@ -38,7 +38,9 @@ int32_t delayLength(float rate, double fs, float tempo)
     return d < 1 ? 1 : d;
 }
 
-// One-pole colour filter; the stored output is flushed, the returned one is not.
+// One-pole colour filter; the stored input and output are flushed, the returned output
+// is not. Flushing only the output lets a high-pass in a feedback loop settle into a
+// limit cycle near the threshold.
 struct ColourFilter
 {
     float a1, b0, b1;
@@ -46,7 +48,7 @@ struct ColourFilter
     float step(float x, float& in, float& out) const
     {
         const float y = b0 * x + b1 * in - a1 * out;
-        in = x;
+        in = flushTiny(x);
         out = flushTiny(y);
         return y;
     }
@@ -168,8 +170,12 @@ void FxDelay::UpdateColourCoefficients(int32_t k)
 {
     if (k == kFlatColour)
     {
-        // y = x + x_prev - y_prev: a plain wire from equal states.
-        colourCoef[0] = colourCoef[1] = colourCoef[2] = 1.0f;
+        // A plain wire, y = x. (y = x + x_prev - y_prev passes the signal too, but its
+        // pole on the unit circle lets rounding build a tone at half the rate that
+        // never decays.)
+        colourCoef[0] = 0.0f;
+        colourCoef[1] = 1.0f;
+        colourCoef[2] = 0.0f;
         return;
     }
     const float h = (float)(k - kFlatColour) / 64.01f;
