@@ -1,0 +1,8 @@
+#include "VelmoraKnob.h"
+
+Animator::Animator() = default;
+Animator::~Animator() = default;
+void Animator::timerCallback() {}
+
+velmoraKnob::velmoraKnob() = default;
+velmoraKnob::~velmoraKnob() = default;
