@@ -90,6 +90,21 @@ inline float interpolate(const float* data, int64_t k, int64_t stride, double f)
     return (float)((double)data[k * stride] * (1.0 - f) + (double)data[(k + 1) * stride] * f);
 }
 
+// One output frame into a voice's two lanes (mono data fills both) from frame k and
+// k + 1 at fraction f.
+inline void playFrame(const float* data, int64_t k, int64_t stride, double f, float* lanes)
+{
+    const float l = interpolate(data, k, stride, f);
+    lanes[0] = l;
+    lanes[1] = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
+}
+
+inline void silentFrame(float* lanes)
+{
+    lanes[0] = 0;
+    lanes[1] = 0;
+}
+
 // One-shot playback: silence once the position has passed the end. out points to
 // the voice's left lane of a batch; the right lane follows it.
 void playOneShot(const float* data, int64_t stride, int64_t end, double& position,
@@ -100,15 +115,10 @@ void playOneShot(const float* data, int64_t stride, int64_t end, double& positio
     {
         // 64-bit index: a voice held for hours keeps counting past 2^31 frames.
         const int64_t k = floorIndex(pos);
-        float l = 0, r = 0;
         if (k >= 0 && k < end)
-        {
-            const double f = pos - (double)k;
-            l = interpolate(data, k, stride, f);
-            r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
-        }
-        out[i * kBatchLanes] = l;
-        out[i * kBatchLanes + 1] = r;
+            playFrame(data, k, stride, pos - (double)k, out + i * kBatchLanes);
+        else
+            silentFrame(out + i * kBatchLanes);
         pos += increment;
     }
     position = pos;
@@ -137,16 +147,12 @@ void playLooped(const float* data, int64_t stride, int64_t readable, double loop
                 k = floorIndex(pos);
             }
         }
-        float l = 0, r = 0;
         // Loop points are not checked against the data when a region is loaded:
         // a loop reaching past the data and its zero padding plays silence there.
         if ((uint64_t)k < (uint64_t)readable)
-        {
-            l = interpolate(data, k, stride, f);
-            r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
-        }
-        out[i * kBatchLanes] = l;
-        out[i * kBatchLanes + 1] = r;
+            playFrame(data, k, stride, f, out + i * kBatchLanes);
+        else
+            silentFrame(out + i * kBatchLanes);
         pos += increment;
     }
     position = pos;
