@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "ControllerCatalogue.h"
+#include "DspMath.h"
 #include "FxDelay.h"
 #include "Vexo.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 struct Stereo
 {

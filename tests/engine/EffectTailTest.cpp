@@ -18,6 +18,7 @@
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
+#include "InitPatchEngine.h"
 #include "Vexo.h"
 
 namespace
@@ -72,9 +73,7 @@ long residueAfterTail(Vexo& e, const Effect& fx, double fs, double noiseSeconds)
 
 std::unique_ptr<Vexo> preparedEngine(double fs)
 {
-    auto e = std::make_unique<Vexo>();
-    e->Prepare(fs);
-    return e;
+    return testengine::initPatchEngine(fs);
 }
 
 // The global LFO stands still, so the delay reads fixed positions.
