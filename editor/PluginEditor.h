@@ -67,6 +67,28 @@ public:
     std::array<const char*, 15> sectionHeadings;
     int margin = 1;
 
+    // Text of an LFO rate knob at slider value r; parameterIndex is the rate's index in
+    // the processor's parameter list (1, 6 or 11 for LFO 1, 2, 3). Also kept in the
+    // processor's rateText.
+    juce::String rateTextFor(int parameterIndex, double r);
+
 private:
+    friend struct EditorTestAccess;   // lets the tests drive the timer
+
+    void createGeneratedControls();
+    void createFixedControls();
+    void layOutFilterAndOutput();
+    void layOutEnvelopesAndLfos();
+    void layOutCentre();
+    void layOutEffects();
+    // Switches on the LFO-shape button of that key, if there is one.
+    void showShapeChoice(int key);
+    void refreshPresetDisplays();
+    void moveStepMarker(int step);
+
+    // Made on the message thread at construction, so a copy can be taken on another
+    // thread to carry a parameter change back safely.
+    juce::Component::SafePointer<VelmoraAudioProcessorEditor> self;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraAudioProcessorEditor)
 };

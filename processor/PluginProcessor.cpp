@@ -1,6 +1,8 @@
 // Processor construction, destruction and the framework's small overrides.
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include "AlertWindow.h"
 
 VelmoraAudioProcessor::VelmoraAudioProcessor()
@@ -51,7 +53,7 @@ bool VelmoraAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* VelmoraAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VelmoraAudioProcessorEditor(*this);
 }
 
 bool VelmoraAudioProcessor::hasEditor() const
