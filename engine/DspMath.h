@@ -41,13 +41,18 @@ inline float prewarp(double fs, double fc)
     return (float)(2.0 * fs * std::atan(kPi * fc / fs));
 }
 
+// The entry of lengths that a synced LFO's rate controller at raw (0..1) selects.
+inline int lfoSyncIndex(float raw)
+{
+    return truncateInto(26.001f * raw, 0, 26);
+}
+
 // Rate in Hz of an LFO whose rate controller stands at raw (0..1): free 0.1..100 Hz, or,
 // synced, one of the note lengths at the tempo (16, a quarter note, lasts 60 / tempo s).
 inline float lfoRateHz(float raw, bool synced, float tempo)
 {
     if (!synced)
         return 0.1f * std::exp(kLn1000F * raw);
-    const int k = truncateInto(26.001f * raw, 0, 26);
-    return (float)(1.0 / (lengths[k] * 3.75 / (double)tempo));
+    return (float)(1.0 / (lengths[lfoSyncIndex(raw)] * 3.75 / (double)tempo));
 }
 } // namespace vexo
