@@ -20,10 +20,16 @@ target_sources(Velmora PRIVATE ${VELMORA_PLUGIN_SOURCES})
 target_include_directories(Velmora PUBLIC ${PROJECT_SOURCE_DIR}/processor ${PROJECT_SOURCE_DIR}/editor)
 
 file(GLOB VELMORA_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.png)
-if(VELMORA_RESOURCES)
-    juce_add_binary_data(VelmoraResources SOURCES ${VELMORA_RESOURCES})
-    target_link_libraries(Velmora PRIVATE VelmoraResources)
-endif()
+# The editor's typeface (Liberation Sans, SIL Open Font License 1.1) is embedded from the
+# installed fonts-liberation2 package, so text looks and measures the same on every machine.
+foreach(face Regular Bold)
+    find_file(VELMORA_SANS_${face} LiberationSans-${face}.ttf
+        PATHS /usr/share/fonts/truetype/liberation2
+        NO_DEFAULT_PATH REQUIRED)
+    list(APPEND VELMORA_RESOURCES ${VELMORA_SANS_${face}})
+endforeach()
+juce_add_binary_data(VelmoraResources SOURCES ${VELMORA_RESOURCES})
+target_link_libraries(Velmora PRIVATE VelmoraResources)
 
 target_compile_definitions(Velmora PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0

@@ -42,5 +42,8 @@ public:
     int32_t markerStep = 0;
 
 private:
+    // Change handler of patternList: fills the steps, the step count and the mode.
+    void applyPatternPreset();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ArpPanel)
 };

@@ -49,5 +49,12 @@ public:
     VelmoraAudioProcessorEditor* editor;
 
 private:
+    void loadFile(bool patch);
+    void saveFile(bool patch);
+    void loadInstrument();
+    void stepProgram(int step);
+    void selectChosenProgram();
+    void storeComment();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainPanel)
 };

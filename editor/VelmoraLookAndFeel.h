@@ -6,16 +6,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EmbeddedTypeface.h"
+
 class VelmoraLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     VelmoraLookAndFeel();
     ~VelmoraLookAndFeel() override;
 
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                          bool shouldDrawButtonAsDown) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                          juce::Slider&) override;
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height,
+                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                          juce::Slider&) override;
+
+    // "Arial" and the default sans-serif face are the embedded typeface.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
+
     int fontHeight = 12;                        // the editor's text size, set on every resize
     juce::Colour panelColour{0x20000000};       // shade of the pages' heading strips
 
 private:
+    juce::SharedResourcePointer<EmbeddedTypeface> typeface;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraLookAndFeel)
 };
 
@@ -24,6 +42,21 @@ class VelmoraLookAndFeel2 : public VelmoraLookAndFeel
 public:
     VelmoraLookAndFeel2();
     ~VelmoraLookAndFeel2() override;
+
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                        bool shouldDrawButtonAsDown) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX,
+                      int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+    void drawLabel(juce::Graphics&, juce::Label&) override;
+    juce::Font getLabelFont(juce::Label&) override;
+    juce::BorderSize<int> getLabelBorderSize(juce::Label&) override;
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height,
+                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                          juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
 
     float labelFontHeight = 2.0f;   // the editor's margin m
     float smallFontHeight = 2.0f;   // (11 m) / 13
@@ -38,6 +71,12 @@ public:
     VelmoraLookAndFeel3();
     ~VelmoraLookAndFeel3() override;
 
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    juce::Font getLabelFont(juce::Label&) override;
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height,
+                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                          juce::Slider&) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraLookAndFeel3)
 };
@@ -47,6 +86,10 @@ class VelmoraLookAndFeel4 : public VelmoraLookAndFeel2
 public:
     VelmoraLookAndFeel4();
     ~VelmoraLookAndFeel4() override;
+
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height,
+                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                          juce::Slider&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraLookAndFeel4)

@@ -1,8 +1,10 @@
 // Engine construction, destruction and reset.
 #include "Vexo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ControllerIds.h"
 #include "FxDelay.h"
@@ -169,10 +171,17 @@ void Vexo::FreeRegions()
     const int count = regionCount;
     regionCount = 0;
     regions = nullptr;
-    if (old != nullptr)
-    {
-        for (int i = 0; i < count; ++i)
-            delete[] old[i].samples;
-        delete[] old;
-    }
+    if (old == nullptr)
+        return;
+    // Regions that name the same sample file share its array: each array is freed once.
+    std::vector<float*> arrays;
+    arrays.reserve((size_t)std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        if (old[i].samples != nullptr)
+            arrays.push_back(old[i].samples);
+    std::sort(arrays.begin(), arrays.end());
+    arrays.erase(std::unique(arrays.begin(), arrays.end()), arrays.end());
+    for (float* array : arrays)
+        delete[] array;
+    delete[] old;
 }

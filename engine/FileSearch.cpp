@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexo
 {
@@ -19,12 +21,6 @@ bool statIsFolder(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool statIsFile(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Every entry of a folder but "." and "..", in byte order, so that nothing depends
@@ -122,12 +118,33 @@ bool isFolder(const std::string& path)
     return !found.empty() && statIsFolder(found);
 }
 
+std::FILE* openRegularFile(const std::string& path)
+{
+    // Opening without blocking and asking the open file what it is: a named pipe put in
+    // place of a file would otherwise hold the thread until a writer comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 std::FILE* openFile(const std::string& path, std::string* openedPath)
 {
     const std::string found = findPath(path);
-    if (found.empty() || !statIsFile(found))
+    if (found.empty())
         return nullptr;
-    std::FILE* file = std::fopen(found.c_str(), "rb");
+    std::FILE* file = openRegularFile(found);
     if (file != nullptr && openedPath != nullptr)
         *openedPath = found;
     return file;

@@ -21,6 +21,10 @@ std::string findPath(const std::string& path);
 // Whether the path (found as by findPath) is an existing folder.
 bool isFolder(const std::string& path);
 
+// Opens exactly this path for reading when it names a regular file. Anything else (a
+// folder, a named pipe, a device) is refused without blocking on it, as if missing.
+std::FILE* openRegularFile(const std::string& path);
+
 // Opens an existing regular file for reading, found as by findPath. On success the
 // path actually opened is stored in openedPath. Folders and other non-files do not
 // open.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Alert.h"
 #include "FileSearch.h"
+#include "LoadScope.h"
 #include "Vexo.h"
 
 namespace
@@ -46,11 +46,6 @@ std::string normaliseFolder(std::string folder)
     if (folder.size() >= 2 && folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-void alertNotFound(const std::string& name)
-{
-    MessageBox(("File not found (" + name + ")").c_str(), "Error");
 }
 
 struct OpenedFile
@@ -155,6 +150,9 @@ void readSfz(Vexo& engine, std::FILE* file)
 
 void Vexo::ReadVelmoraFile(char* folderArg, char* nameArg)
 {
+    // Everything this load reads and every error it meets; one alert when it ends.
+    vexo::LoadScope load(*this);
+
     // Work on bounded copies: the arguments may be the current patch's own fields,
     // which are rewritten below.
     std::string folder;
@@ -182,7 +180,7 @@ void Vexo::ReadVelmoraFile(char* folderArg, char* nameArg)
     }
     if (!folderFits || !nameFits || recordedFolder.size() > kMaxFolderLength)
     {
-        alertNotFound(name);
+        load.report().missingFile(name);
         return;
     }
 
@@ -197,7 +195,7 @@ void Vexo::ReadVelmoraFile(char* folderArg, char* nameArg)
     OpenedFile opened;
     if (!findInstrument(folder, name, opened))
     {
-        alertNotFound(name);
+        load.report().missingFile(name);
         return;
     }
     storeField(instrumentFolder, sizeof instrumentFolder, opened.folder);

@@ -13,6 +13,7 @@
 
 #include "Alert.h"
 #include "BankChunk.h"
+#include "FileSearch.h"
 #include "Vexo.h"
 
 namespace
@@ -98,7 +99,7 @@ void setFolderFromPath(char (&folder)[254], const char* path)
 
 bool loadFile(Vexo& engine, const char* path, bool patch)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = vexo::openRegularFile(path);
     if (file == nullptr)
         return false;
     setFolderFromPath(engine.instrumentFolder, path);
@@ -121,12 +122,30 @@ bool loadFile(Vexo& engine, const char* path, bool patch)
     return ok;
 }
 
-// The file a save replaces. A symbolic link is followed, so that the file it names is
-// written and the link stays a link.
+// The file a save replaces. Symbolic links are followed, so that the file they name is
+// written and each link stays a link, also when that file does not exist yet.
 std::string saveTarget(const char* path)
 {
     char resolved[PATH_MAX];
-    return realpath(path, resolved) != nullptr ? std::string(resolved) : std::string(path);
+    if (realpath(path, resolved) != nullptr)
+        return std::string(resolved);
+
+    // A dangling link: follow it by hand. A loop of links ends after as many hops as
+    // the system allows; the open then fails.
+    std::string target = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        const ssize_t length = readlink(target.c_str(), resolved, sizeof(resolved) - 1);
+        if (length <= 0)
+            break;
+        const std::string next(resolved, (size_t)length);
+        const size_t slash = target.find_last_of('/');
+        target = next[0] == '/' || slash == std::string::npos ? next : target.substr(0, slash + 1) + next;
+    }
+    return target;
 }
 
 // Whether the target may be replaced: a new file, or a plain file that could be opened
@@ -146,6 +165,39 @@ bool targetWritable(const std::string& target, int& mode)
     close(fd);
     mode = (int)(info.st_mode & 07777);
     return true;
+}
+
+// Writes the header and the chunk to an open file and closes it; false when any write,
+// the flush to disk or the close fails.
+bool writeAndClose(std::FILE* file, const uint8_t* header, size_t headerSize, const uint8_t* chunk,
+                   size_t chunkSize)
+{
+    bool ok = std::fwrite(header, 1, headerSize, file) == headerSize &&
+              std::fwrite(chunk, 1, chunkSize, file) == chunkSize && std::fflush(file) == 0 &&
+              fsync(fileno(file)) == 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+// Where no new file can be made beside the target (a folder without write permission),
+// the target itself is rewritten. Only a plain file is written, never a pipe or device.
+bool writeInPlace(const std::string& target, const uint8_t* header, size_t headerSize, const uint8_t* chunk,
+                  size_t chunkSize)
+{
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && ftruncate(fd, 0) == 0)
+        file = fdopen(fd, "wb");
+    if (file == nullptr)
+    {
+        close(fd);
+        return false;
+    }
+    return writeAndClose(file, header, headerSize, chunk, chunkSize);
 }
 
 // Writes into a new file beside the target and renames it over the target only once
@@ -172,7 +224,7 @@ bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerS
             break;
     }
     if (fd < 0)
-        return false;
+        return writeInPlace(target, header, headerSize, chunk, chunkSize);
 
     // The replaced file keeps its permissions.
     std::FILE* file = mode >= 0 && fchmod(fd, (mode_t)mode) != 0 ? nullptr : fdopen(fd, "wb");
@@ -182,10 +234,7 @@ bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerS
         unlink(temporary.c_str());
         return false;
     }
-    bool ok = std::fwrite(header, 1, headerSize, file) == headerSize &&
-              std::fwrite(chunk, 1, chunkSize, file) == chunkSize && std::fflush(file) == 0 &&
-              fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = writeAndClose(file, header, headerSize, chunk, chunkSize);
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(temporary.c_str());

@@ -1,7 +1,7 @@
 // Texts of the REX library's result codes and the alert that shows them.
 #include <cstring>
 
-#include "Alert.h"
+#include "LoadScope.h"
 #include "RexLibrary.h"
 
 char rx2err[256] = {};
@@ -57,5 +57,5 @@ void GetErrorText(REXError code)
 void ShowRexError(REXError code)
 {
     GetErrorText(code);
-    MessageBox(rx2err, "REX Error");
+    vexo::reportError(rx2err, "REX Error");
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "LoadScope.h"
 #include "RexLibrary.h"
 #include "Vexo.h"
 
@@ -18,6 +20,8 @@ constexpr int32_t kInfoSampleRate = 44100;   // output rate while the file is in
 constexpr int32_t kCreatorInfoBytes = 1280;
 constexpr int32_t kMaxSlices = 4096;
 constexpr int32_t kMaxSliceFrames = 1 << 23;  // about three minutes at 44.1 kHz
+// All slices together: 2^27 frames, a gigabyte of stereo floats, far beyond any real loop.
+constexpr int64_t kMaxLoopFrames = int64_t(1) << 27;
 constexpr int32_t kRenderSlack = 1000;       // zeroed floats after a rendered slice
 constexpr int32_t kZeroFrames = 256;         // silent frames after an interleaved slice
 
@@ -67,18 +71,30 @@ uint8_t sliceKey(int32_t slice)
     return key <= 127 ? (uint8_t)key : kUnreachableKey;
 }
 
-// Gets slice `index` from the library into `r`. False when the library fails or
-// reports a length that cannot be a slice.
-bool convertSlice(const RexEntryPoints& rex, REXHandle handle, int32_t index, int32_t channels,
-                  region& r)
+// The slices' positions and lengths, asked for before anything is allocated. The list
+// ends at the first slice the library fails on or whose length cannot be a slice; the
+// conversion stops there.
+std::vector<REXSliceInfo> sliceInfos(const RexEntryPoints& rex, REXHandle handle, int32_t count)
 {
-    REXSliceInfo slice{};
-    if (rex.REXGetSliceInfo(handle, index, (int32_t)sizeof(REXSliceInfo), &slice) != kREXErrorNoError)
-        return false;
-    const int32_t frames = slice.sampleLength;
-    if (frames < 0 || frames > kMaxSliceFrames)
-        return false;
+    std::vector<REXSliceInfo> slices;
+    slices.reserve((size_t)count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        REXSliceInfo slice{};
+        if (rex.REXGetSliceInfo(handle, i, (int32_t)sizeof(REXSliceInfo), &slice) != kREXErrorNoError)
+            break;
+        if (slice.sampleLength < 0 || slice.sampleLength > kMaxSliceFrames)
+            break;
+        slices.push_back(slice);
+    }
+    return slices;
+}
 
+// Renders slice `index` into `r`. False when the library fails.
+bool convertSlice(const RexEntryPoints& rex, REXHandle handle, int32_t index, const REXSliceInfo& slice,
+                  int32_t channels, region& r)
+{
+    const int32_t frames = slice.sampleLength;
     std::unique_ptr<float[]> left(new float[(size_t)frames + kRenderSlack]());
     std::unique_ptr<float[]> right(channels == 2 ? new float[(size_t)frames + kRenderSlack]() : nullptr);
     float* buffers[2] = {left.get(), right.get()};
@@ -113,6 +129,8 @@ void Vexo::ImportRex(std::FILE* file)
 {
     if (file == nullptr)
         return;
+    // Errors wait for the end of the import, or of the load it is part of.
+    vexo::LoadScope load(*this);
 
     const REXError loaded = LoadRexLibrary();
     if (loaded != kREXErrorNoError)
@@ -172,6 +190,17 @@ void Vexo::ImportRex(std::FILE* file)
         return;
     }
 
+    const std::vector<REXSliceInfo> slices = sliceInfos(rex, loop.handle, sliceCount);
+    int64_t totalFrames = 0;
+    for (const REXSliceInfo& slice : slices)
+        totalFrames += slice.sampleLength;
+    if (totalFrames > kMaxLoopFrames)
+    {
+        rexSliceCount = 0;
+        ShowRexError(kREXErrorFileCorrupt);
+        return;
+    }
+
     FreeRegions();
     regions = new region[(size_t)sliceCount + 1];
     regionCount = 0;
@@ -186,7 +215,7 @@ void Vexo::ImportRex(std::FILE* file)
         r.sampleWidth = 32;
         // A failing slice ends the conversion: the loop is incomplete, so no
         // whole-loop record is added, but the slices so far stay playable.
-        if (!convertSlice(rex, loop.handle, i, channels, r))
+        if ((size_t)i >= slices.size() || !convertSlice(rex, loop.handle, i, slices[(size_t)i], channels, r))
             return;
     }
 

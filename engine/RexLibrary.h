@@ -57,5 +57,6 @@ extern char rx2err[256];
 // Copies the text for `code` into rx2err; an unknown code leaves it as it was.
 void GetErrorText(REXError code);
 
-// Shows the text for `code` (see GetErrorText) in a "REX Error" alert.
+// Shows the text for `code` (see GetErrorText) in a "REX Error" alert; during an
+// instrument load the alert waits for the load's end.
 void ShowRexError(REXError code);

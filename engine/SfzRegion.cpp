@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Alert.h"
-#include "FileSearch.h"
+#include "LoadScope.h"
 #include "Vexo.h"
 #include "WavReader.h"
 
@@ -154,10 +153,10 @@ bool hasWavExtension(const std::string& name)
            (name[n - 1] & ~0x20) == 'V';
 }
 
-void loadSample(const Span& span, const char* at, const char* folder, region& r)
+void loadSample(const Span& span, const char* at, const char* folder, region& r, vexo::LoadScope& load)
 {
-    // A later "sample=" replaces whatever an earlier one loaded.
-    delete[] r.samples;
+    // A later "sample=" replaces whatever an earlier one set. The earlier array belongs
+    // to the load, which frees it at its end when no region holds it.
     r.samples = nullptr;
     r.frames = 0;
 
@@ -166,16 +165,17 @@ void loadSample(const Span& span, const char* at, const char* folder, region& r)
         return;
     std::string path = std::string(folder, strnlen(folder, sizeof(Vexo::instrumentFolder))) + name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::FILE* file = vexo::openFile(path);
-    if (file == nullptr)
+    const vexo::WavContents* contents = load.samples().find(path);
+    if (contents == nullptr)
     {
-        MessageBox(("File not found (" + path + ")").c_str(), "Error");
+        load.report().missingFile(path);
         return;
     }
-    vexo::readWavFile(file, r);
+    vexo::applyWav(*contents, r);
 }
 
-void apply(Opcode opcode, const Span& span, const char* at, const char* folder, region& r)
+void apply(Opcode opcode, const Span& span, const char* at, const char* folder, region& r,
+           vexo::LoadScope& load)
 {
     switch (opcode)
     {
@@ -214,7 +214,7 @@ void apply(Opcode opcode, const Span& span, const char* at, const char* folder, 
         break;
     }
     case Opcode::Sample:
-        loadSample(span, at, folder, r);
+        loadSample(span, at, folder, r, load);
         break;
     case Opcode::LoopStart:
         r.loopStart = toInt(takeValue(span, at, isDigit));
@@ -230,12 +230,21 @@ void apply(Opcode opcode, const Span& span, const char* at, const char* folder, 
 }
 
 template <std::size_t N>
-void runPass(const OpcodeName (&names)[N], const Span& span, const char* folder, region& r)
+void runPass(const OpcodeName (&names)[N], const Span& span, const char* folder, region& r,
+             vexo::LoadScope& load)
 {
     for (const char* at = span.begin; at < span.end; ++at)
         for (const OpcodeName& name : names)
             if (span.startsWith(at, name.text))
-                apply(name.opcode, span, at + std::strlen(name.text), folder, r);
+                apply(name.opcode, span, at + std::strlen(name.text), folder, r, load);
+}
+
+bool heldByAny(const region* records, int count, const float* samples)
+{
+    for (int i = 0; i < count; ++i)
+        if (records[i].samples == samples)
+            return true;
+    return false;
 }
 
 // The renderer reads up to the loop end and one frame beyond: a loop must lie inside
@@ -256,14 +265,18 @@ void Vexo::ExtractRegion(char* text, int length)
 {
     if (regions == nullptr)
         return;
-    region& r = regions[regionCount++];
-    delete[] r.samples;
+    const int index = regionCount++;
+    region& r = regions[index];
+    // A record filled before keeps no array that an earlier record shares.
+    if (r.samples != nullptr && !heldByAny(regions, index, r.samples))
+        delete[] r.samples;
     r = region{};
+    vexo::LoadScope load(*this);
     if (text != nullptr && length > 0)
     {
         const Span span{text, text + length};
-        runPass(kFirstPass, span, instrumentFolder, r);
-        runPass(kSecondPass, span, instrumentFolder, r);
+        runPass(kFirstPass, span, instrumentFolder, r, load);
+        runPass(kSecondPass, span, instrumentFolder, r, load);
     }
     checkLoop(r);
 }

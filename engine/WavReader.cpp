@@ -55,15 +55,16 @@ struct Format
     uint32_t bits;
 };
 
-void applySampler(const Bytes& file, uint64_t position, region& r)
+void applySampler(const Bytes& file, uint64_t position, WavContents& c)
 {
     const uint64_t data = chunkData(position);
     if (file.u32(data + 28) == 0)
         return;
-    r.loopStart = file.u32(data + 44);
-    r.loopEnd = static_cast<uint32_t>(file.u32(data + 48) + 1u);
-    if (r.loopEnd - r.loopStart > 10.0)
-        r.loopOn = 1;
+    c.loopFound = true;
+    c.loopStart = file.u32(data + 44);
+    c.loopEnd = static_cast<uint32_t>(file.u32(data + 48) + 1u);
+    if (c.loopEnd - c.loopStart > 10.0)
+        c.loopOn = 1;
 }
 
 float sampleValue(const Bytes& file, uint64_t offset, const Format& format)
@@ -89,7 +90,7 @@ float sampleValue(const Bytes& file, uint64_t offset, const Format& format)
 }
 
 void convertData(const Bytes& file, uint64_t position, uint64_t limit, const Format& format,
-                 region& r)
+                 WavContents& c)
 {
     uint64_t size = even(file.u32(chunkSize(position)));
     uint64_t avail = limit - position;
@@ -101,8 +102,9 @@ void convertData(const Bytes& file, uint64_t position, uint64_t limit, const For
         size = even(avail);
     }
 
-    r.channels = static_cast<int32_t>(format.channels);
-    r.sampleRate = format.sampleRate;
+    c.dataFound = true;
+    c.channels = static_cast<int32_t>(format.channels);
+    c.sampleRate = format.sampleRate;
 
     uint64_t bytesPerValue = 0;
     if (format.bits == 16)
@@ -125,39 +127,37 @@ void convertData(const Bytes& file, uint64_t position, uint64_t limit, const For
     for (uint64_t i = 0; i < n; ++i)
         values[i] = sampleValue(file, start + i * bytesPerValue, format);
 
-    delete[] r.samples;
-    r.samples = values;
-    r.sampleWidth = 32;
-    r.frames = static_cast<int32_t>(n / format.channels);
+    c.samples = values;
+    c.frames = static_cast<int32_t>(n / format.channels);
 }
 } // namespace
 
-void readWav(const uint8_t* bytes, std::size_t size, region& r)
+WavContents decodeWav(const uint8_t* bytes, std::size_t size)
 {
+    WavContents c;
     const Bytes file{bytes, size};
     if (size < 32 || !file.is(0, "RIFF"))
-        return;
+        return c;
     const uint64_t limit = std::min<uint64_t>(file.u32(4), size);
     if (limit < 13)
-        return;
+        return c;
     const uint64_t end = limit - 8;
     const bool byteScan = file.is(size - 16, "srob");
 
-    r.loopOn = 0;
-    r.loopStart = 0;
+    c.riff = true;
 
     uint64_t position = 4;
     while (position < end && !file.is(chunkId(position), "fmt "))
         position += 8 + even(file.u32(chunkSize(position)));
     if (position >= end)
-        return;
+        return c;
     const uint64_t fmt = chunkData(position);
     const Format format{file.u16(fmt), file.u16(fmt + 2), file.u32(fmt + 4), file.u16(fmt + 14)};
     if (format.tag != 1 && format.tag != 3)
-        return;
+        return c;
     if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
         format.sampleRate > kMaxWavSampleRate)
-        return;
+        return c;
 
     // Every data chunk met replaces the one before, so only the last one is converted.
     bool haveData = false;
@@ -165,7 +165,7 @@ void readWav(const uint8_t* bytes, std::size_t size, region& r)
     auto visit = [&](uint64_t at) {
         if (file.is(chunkId(at), "smpl"))
         {
-            applySampler(file, at, r);
+            applySampler(file, at, c);
             return true;
         }
         if (file.is(chunkId(at), "data"))
@@ -194,13 +194,41 @@ void readWav(const uint8_t* bytes, std::size_t size, region& r)
     }
 
     if (haveData)
-        convertData(file, dataPosition, limit, format, r);
+        convertData(file, dataPosition, limit, format, c);
+    return c;
 }
 
-void readWavFile(std::FILE* file, region& r)
+void applyWav(const WavContents& c, region& r)
+{
+    if (!c.riff)
+        return;
+    r.loopOn = c.loopOn;
+    r.loopStart = c.loopStart;
+    if (c.loopFound)
+        r.loopEnd = c.loopEnd;
+    if (!c.dataFound)
+        return;
+    r.channels = c.channels;
+    r.sampleRate = c.sampleRate;
+    if (c.samples == nullptr)
+        return;
+    r.samples = c.samples;
+    r.sampleWidth = 32;
+    r.frames = c.frames;
+}
+
+void readWav(const uint8_t* bytes, std::size_t size, region& r)
+{
+    const WavContents contents = decodeWav(bytes, size);
+    if (contents.samples != nullptr)
+        delete[] r.samples;
+    applyWav(contents, r);
+}
+
+WavContents decodeWavFile(std::FILE* file)
 {
     if (file == nullptr)
-        return;
+        return {};
     // No valid file holds more than a RIFF size can describe; the rest is never read.
     constexpr uint64_t kMaxBytes = uint64_t(UINT32_MAX) + 8;
     std::vector<uint8_t> bytes;
@@ -218,6 +246,14 @@ void readWavFile(std::FILE* file, region& r)
     std::fclose(file);
     if (bytes.size() > kMaxBytes)
         bytes.resize(kMaxBytes);
-    readWav(bytes.data(), bytes.size(), r);
+    return decodeWav(bytes.data(), bytes.size());
+}
+
+void readWavFile(std::FILE* file, region& r)
+{
+    const WavContents contents = decodeWavFile(file);
+    if (contents.samples != nullptr)
+        delete[] r.samples;
+    applyWav(contents, r);
 }
 } // namespace vexo

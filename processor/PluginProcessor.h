@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -58,6 +59,12 @@ public:
     void setModWheel(double value);
     void setBendRangeUp(int semitones);
     void setBendRangeDown(int semitones);
+
+    // Loads the instrument file at the path (UTF-8) into the current patch, under the
+    // hand-over with the audio thread. A path whose folder or file name does not fit the
+    // patch record is refused with an alert and changes nothing; returns whether the
+    // loader ran (it reports its own errors).
+    bool loadInstrument(const std::string& path);
 
     // Members in declaration order.
     Vexo* engine = nullptr;

@@ -5,6 +5,7 @@
 #include "ControllerCatalogue.h"
 #include "ControllerIds.h"
 #include "HandOver.h"
+#include "InstrumentLoad.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -73,10 +74,7 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
     e.bankInstalled = 0;
 
     if (e.regionCount != 0 && (namesInstrument(e, old) || namesInstrument(e, program)))
-    {
-        std::memset(static_cast<void*>(e.voices), 0, sizeof(voice) * (size_t)e.voicesSize);
-        e.FreeRegions();
-    }
+        unloadInstrument(e);
 
     if (namesInstrument(e, program))
     {

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (only those missing)
 # and sets up ccache. Sourced by run.sh and test.sh.
 
-VELMORA_PACKAGES=(make cmake g++ pkg-config juce-modules-source fonts-dejavu-core
+VELMORA_PACKAGES=(make cmake g++ pkg-config juce-modules-source fonts-dejavu-core fonts-liberation2
                   libgtest-dev libbenchmark-dev xvfb xauth xdotool ccache clang)
 
 velmora_install_packages() {

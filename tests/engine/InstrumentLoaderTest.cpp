@@ -255,8 +255,8 @@ TEST_F(InstrumentLoader, MissingSamplesKeepTheirRegions)
     EXPECT_EQ(engine->regions[2].samples, nullptr);
     EXPECT_EQ(engine->regions[2].loKey, 3);
     const std::string folder = temp / "Lib/";
-    const std::vector<AlertRecorder::Alert> expected = {{"File not found (" + folder + "a.wav)", "Error"},
-                                                        {"File not found (" + folder + "b.wav)", "Error"}};
+    const std::vector<AlertRecorder::Alert> expected = {
+        {"Files not found (" + folder + "a.wav, " + folder + "b.wav)", "Error"}};
     EXPECT_EQ(alerts.alerts(), expected);
 }
 
@@ -315,4 +315,47 @@ TEST_F(InstrumentLoader, UnterminatedPatchFieldsAreRefused)
     EXPECT_EQ(alerts.alerts(), notFound("x.sfz"));
     EXPECT_EQ(p.folder[0], 'b');
     EXPECT_EQ(engine->regionCount, 0);
+}
+
+TEST_F(InstrumentLoader, ErrorsOfOneLoadShowInOneAlert)
+{
+    temp.write("Lib/s.wav", wav::pcm16File(1, 44100, std::vector<int16_t>(50, 1000)));
+    const std::string folder = temp / "Lib/";
+    const auto missing = [&](int i) { return folder + "m" + std::to_string(i) + ".wav"; };
+    struct Case
+    {
+        const char* what;
+        int files;     // distinct missing samples
+        int repeats;   // regions naming each of them
+        std::string message;
+    };
+    const Case cases[] = {
+        {"one file", 1, 1, "File not found (" + missing(0) + ")"},
+        {"one file named by five regions", 1, 5, "File not found (" + missing(0) + ")"},
+        {"two files", 2, 1, "Files not found (" + missing(0) + ", " + missing(1) + ")"},
+        {"three files", 3, 2, "Files not found (" + missing(0) + ", " + missing(1) + ", " + missing(2) + ")"},
+        {"four files", 4, 1,
+         "Files not found (" + missing(0) + ", " + missing(1) + ", " + missing(2) + ") and 1 more"},
+        {"two hundred files", 200, 1,
+         "Files not found (" + missing(0) + ", " + missing(1) + ", " + missing(2) + ") and 197 more"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string text = "<region> sample=s.wav\n";
+        for (int r = 0; r < c.repeats; ++r)
+            for (int i = 0; i < c.files; ++i)
+                text += "<region> sample=m" + std::to_string(i) + ".wav\n";
+        temp.write("Lib/m.sfz", text);
+        alerts.clear();
+        engine->FreeRegions();
+        load(folder, "m.sfz");
+
+        // The regions load all the same.
+        ASSERT_EQ(engine->regionCount, 1 + c.files * c.repeats);
+        EXPECT_NE(engine->regions[0].samples, nullptr);
+        EXPECT_EQ(engine->regions[1].samples, nullptr);
+        const std::vector<AlertRecorder::Alert> expected = {{c.message, "Error"}};
+        EXPECT_EQ(alerts.alerts(), expected);
+    }
 }

@@ -115,7 +115,11 @@ TEST(MalformedInstrument, FolderOfBrokenSamplesLoads)
     engine->ReadVelmoraFile(folder, name);
 
     ASSERT_EQ(engine->regionCount, 2 + 3 * static_cast<int>(files.size()));
-    EXPECT_EQ(alerts.alerts().size(), 2u);   // the missing sample and the folder
+    // The missing sample and the folder, in one alert.
+    const std::string bad = std::string(folder);
+    const std::vector<AlertRecorder::Alert> expected = {
+        {"Files not found (" + bad + "missing.wav, " + bad + "folder.wav)", "Error"}};
+    EXPECT_EQ(alerts.alerts(), expected);
     for (int i = 0; i < engine->regionCount; ++i)
         expectSound(engine->regions[i], "region " + std::to_string(i));
 

@@ -1,8 +1,10 @@
 // FXP and FXB files: their bytes, loading, refusals and safe saving.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -479,4 +483,104 @@ TEST_F(PatchFiles, SaveWritesThroughLinksKeepsPermissionsAndTakesLongNames)
     const std::string longName = path(std::string(251, 'n') + ".fxp");
     EXPECT_EQ(savedPatch(longName, 4).size(), 12880u);
     EXPECT_TRUE(g_alerts.empty());
+}
+
+TEST_F(PatchFiles, NamedPipeIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    const int modes[] = {0, 2};   // bank, patch
+    for (int mode : modes)
+    {
+        SCOPED_TRACE(mode);
+        auto e = std::make_unique<Vexo>();
+        std::strcpy(e->instrumentFolder, "/kept/");
+        const auto before = bankBytes(*e);
+        auto loading = std::async(std::launch::async, [&] { return loadSave(*e, path("pipe"), mode); });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        {
+            // Let the blocked open through, so that the test ends with the failure.
+            ADD_FAILURE() << "loading a named pipe blocks";
+            const int writer = open(path("pipe").c_str(), O_WRONLY);
+            if (writer >= 0)
+                close(writer);
+        }
+        // As if the file were missing: nothing changes, nothing is said.
+        EXPECT_FALSE(loading.get());
+        EXPECT_STREQ(e->instrumentFolder, "/kept/");
+        EXPECT_TRUE(bankBytes(*e) == before);
+    }
+    EXPECT_TRUE(g_alerts.empty());
+}
+
+TEST_F(PatchFiles, SaveThroughADanglingLinkWritesItsTarget)
+{
+    fs::create_directories(path("real"));
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;   // link, what it names
+        const char* written;
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.fxb", path("real/a.fxb")}}, "real/a.fxb"},
+        {"relative", {{"b.fxb", "real/b.fxb"}}, "real/b.fxb"},
+        {"link to a dangling link", {{"c.fxb", "real/c-link.fxb"}, {"real/c-link.fxb", "c-target.fxb"}},
+         "real/c-target.fxb"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& link : c.links)
+            fs::create_symlink(link.second, path(link.first));
+        const auto saved = savedBank(path(c.links.front().first));
+        EXPECT_EQ(saved.size(), 1636040u);
+        EXPECT_TRUE(readFile(path(c.written)) == saved);
+        for (const auto& link : c.links)
+            EXPECT_TRUE(fs::is_symlink(path(link.first))) << link.first;
+    }
+    EXPECT_TRUE(g_alerts.empty());
+}
+
+TEST_F(PatchFiles, SaveInAReadOnlyFolderRewritesTheFileInPlace)
+{
+    // The folder lets nobody add a file, so no temporary file can be made beside the
+    // target; the target itself stays writable.
+    fs::create_directories(path("locked"));
+    const std::string target = path("locked/bank.fxb");
+    writeFile(target, std::vector<uint8_t>(3000000, 0x5A));   // longer than a bank file
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+
+    auto e = std::make_unique<Vexo>();
+    fillDistinctBank(*e);
+    select(*e, 9);
+    const auto expected = savedBank(path("expected.fxb"));
+
+    // Root may write into any folder: the save then runs as an ordinary user.
+    const auto save = [&] { return loadSave(*e, target, 1); };
+    bool saved = false;
+    if (geteuid() != 0)
+    {
+        saved = save();
+    }
+    else
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && access(path("locked").c_str(), W_OK) != 0 &&
+                            save();
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(readFile(target) == expected);
+    EXPECT_EQ(fs::directory_iterator(path("locked"))->path().filename(), "bank.fxb");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("locked")), fs::directory_iterator()), 1);
+    ASSERT_EQ(chmod(path("locked").c_str(), 0755), 0);
 }

@@ -163,9 +163,10 @@ TEST_P(RexImportChannels, CallsInOrderWithTheirArguments)
         "REXGetInfo 36",
         "REXGetCreatorInfo 1280",
         "REXSetOutputSampleRate 48000",
+        // Every slice's length is known before any slice is rendered.
         "REXGetSliceInfo 0 8",
-        "REXRenderSlice 0 1000 " + buffers,
         "REXGetSliceInfo 1 8",
+        "REXRenderSlice 0 1000 " + buffers,
         "REXRenderSlice 1 1037 " + buffers,
         "REXDelete",
         "Close",
@@ -364,14 +365,74 @@ TEST_F(RexImport, FailingSliceStopsTheConversion)
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2], "REXDelete");
         EXPECT_EQ(calls.back(), "Close");
+        // Nothing is asked about the slices after a bad one, and nothing rendered after a
+        // failing one.
+        const bool badInfo = c.call == nullptr || std::string(c.call) == "REXGetSliceInfo";
         for (const std::string& call : calls)
         {
-            EXPECT_NE(call.rfind("REXGetSliceInfo 4", 0), 0u) << call;
-            if (c.badLength != 0)
+            if (badInfo)
             {
+                EXPECT_NE(call.rfind("REXGetSliceInfo 4", 0), 0u) << call;
                 EXPECT_NE(call.rfind("REXRenderSlice 3", 0), 0u) << call;
             }
+            EXPECT_NE(call.rfind("REXRenderSlice 4", 0), 0u) << call;
         }
+    }
+}
+
+TEST_F(RexImport, ErrorsOfOneImportShowInOneAlert)
+{
+    install();
+    fake->fail("REXGetCreatorInfo", 1, 666);
+    fake->fail("REXSetOutputSampleRate", 2, 206);
+    import(makeLoop(2, 3));
+    ASSERT_EQ(alerts.all().size(), 1u);
+    EXPECT_EQ(alerts.all()[0].first, std::string(expectedText(666)) + "\n" + expectedText(206));
+    EXPECT_EQ(alerts.all()[0].second, "REX Error");
+    EXPECT_EQ(engine->regionCount, 4);
+}
+
+TEST_F(RexImport, LoopsBeyondTheMemoryBudgetLoadNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t channels;
+        std::vector<int32_t> lengths;
+    };
+    std::vector<int32_t> justPast(16, 1 << 23);
+    justPast.push_back(1);
+    const Case cases[] = {
+        {"30 stereo slices of 2^23 frames", 2, std::vector<int32_t>(30, 1 << 23)},
+        {"one frame past 2^27", 1, justPast},
+        {"4,096 slices of 2^23 frames", 2, std::vector<int32_t>(4096, 1 << 23)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engine = std::make_unique<Vexo>();
+        engine->rexSliceCount = 7;
+        AlertLog local;
+        FakeCopy& lib = install();
+        RexFakeLoop loop;
+        loop.channels = c.channels;
+        loop.sliceCount = (int32_t)c.lengths.size();
+        for (int32_t length : c.lengths)
+            loop.slices.push_back({0, length});
+        const std::vector<char> bytes = rexFakeFixture(loop);
+        if (c.lengths.size() == 30)
+        {
+            EXPECT_EQ(bytes.size(), 264u);   // a few hundred bytes ask for 2 GB
+        }
+
+        import(bytes);
+        ASSERT_EQ(local.all().size(), 1u);
+        EXPECT_EQ(local.all()[0].first, expectedText(106));
+        EXPECT_EQ(local.all()[0].second, "REX Error");
+        expectNothingLoaded();
+        EXPECT_EQ(engine->rexSliceCount, 0);
+        for (const std::string& call : lib.calls())
+            EXPECT_NE(call.rfind("REXRenderSlice", 0), 0u) << call;
     }
 }
 
