@@ -14,12 +14,12 @@ juce_add_plugin(Velmora
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB VELMORA_PLUGIN_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/processor/*.cpp
-    ${CMAKE_SOURCE_DIR}/editor/*.cpp)
+    ${PROJECT_SOURCE_DIR}/processor/*.cpp
+    ${PROJECT_SOURCE_DIR}/editor/*.cpp)
 target_sources(Velmora PRIVATE ${VELMORA_PLUGIN_SOURCES})
-target_include_directories(Velmora PUBLIC ${CMAKE_SOURCE_DIR}/processor ${CMAKE_SOURCE_DIR}/editor)
+target_include_directories(Velmora PUBLIC ${PROJECT_SOURCE_DIR}/processor ${PROJECT_SOURCE_DIR}/editor)
 
-file(GLOB VELMORA_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png)
+file(GLOB VELMORA_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.png)
 # The editor's typeface (Liberation Sans, SIL Open Font License 1.1) is embedded from the
 # installed fonts-liberation2 package, so text looks and measures the same on every machine.
 foreach(face Regular Bold)
@@ -56,7 +56,5 @@ target_link_libraries(Velmora
 target_include_directories(Velmora INTERFACE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
 target_compile_definitions(Velmora INTERFACE $<TARGET_PROPERTY:Velmora,COMPILE_DEFINITIONS>)
 
-# -Werror for our own files only: GCC 12 warns inside JUCE.
-# JUCE's module folder is marked as a system folder for our sources so its warnings stay out.
-set(VELMORA_OWN_FLAGS ${VELMORA_WARNINGS} -ffp-contract=off -isystem ${JUCE_MODULES_DIR})
-set_source_files_properties(${VELMORA_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "${VELMORA_OWN_FLAGS}")
+# Our flags on our own files only: GCC 12 warns inside JUCE's module sources.
+velmora_own_flags(Velmora JUCE SOURCES ${VELMORA_PLUGIN_SOURCES})

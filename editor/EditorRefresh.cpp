@@ -3,11 +3,12 @@
 // a loaded bank, the sequencer's step), polled every 50 ms.
 #include <algorithm>
 
+#include "ControllerIds.h"
 #include "PluginEditor.h"
 
 namespace
 {
-constexpr int kShapeIds[3] = {33, 42, 51};
+constexpr int kShapeIds[3] = {ctl::kLfo1Shape, ctl::kLfo2Shape, ctl::kLfo3Shape};
 constexpr int kPrograms = 128;
 constexpr int kLastStep = 31;
 

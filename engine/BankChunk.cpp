@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ControllerIds.h"
+
 uint8_t g_pconfig[kBankChunkSize];
 
 namespace
@@ -27,11 +29,11 @@ constexpr int kLegacySourceUnknown = 24;
 // Older arpeggiator modes 0..6 -> today's normalised "Arp Mode" value; others give 0.
 constexpr float kLegacyArpMode[7] = {0.801f, 0.0f, 0.601f, 0.0f, 0.401f, 1.0f, 0.201f};
 
-constexpr int kModSrc = 128;
-constexpr int kModDst = 192;
+using ctl::kArpMode;
+using ctl::kFilterType;
+constexpr int kModSrc = ctl::kModSources;
+constexpr int kModDst = ctl::kModDests;
 constexpr int kLegacyModSlots = 12;
-constexpr int kArpMode = 125;
-constexpr int kFilterType = 126;
 
 // The integer an older version stored as a float choice (value + epsilon, truncated).
 // Values that no int holds (huge, infinite, NaN) give -1, which no table uses.

@@ -8,49 +8,41 @@
 #include <cmath>
 
 #include "ControllerCatalogue.h"
+#include "ControllerIds.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
 #include "Truncate.h"
 #include "Vexo.h"
 
+using namespace ctl;
 using vexo::truncateInto;
 
 namespace
 {
-constexpr int kArpStepKeyFirst = 256;
-constexpr int kArpStepVelFirst = 288;
-constexpr int kArpStepLast = 319;
-constexpr int kLastMappedId = 321;
+constexpr int kArpStepLast = kArpStepVels + kArpStepCount - 1;
+constexpr int kLastMappedId = kPolyphony;
 
-// Delay parameters driven by controllers 85..90 (type, colour, feedback, amount,
-// left rate, right rate); feedback drives two parameters. -1 = none.
-constexpr int kDelayParams[6][2] = {{0, -1}, {6, -1}, {1, 4}, {7, -1}, {2, -1}, {3, -1}};
-// Reverb parameters driven by controllers 91..96 (type, damping, decay, amount,
-// pre-delay, low cut).
-constexpr int kReverbParams[6] = {0, 2, 1, 8, 4, 5};
+// Delay parameters driven by the delay controllers from kDelayType on (type, colour,
+// feedback, amount, left rate, right rate); feedback drives two parameters. -1 = none.
+constexpr int kDelayParams[6][2] = {
+    {delayparam::kType, -1}, {delayparam::kColour, -1},
+    {delayparam::kFeedback, delayparam::kFeedbackSpare}, {delayparam::kAmount, -1},
+    {delayparam::kRateLeft, -1}, {delayparam::kRateRight, -1}};
+// Reverb parameters driven by the reverb controllers from kReverbType on (type,
+// damping, decay, amount, pre-delay, low cut).
+constexpr int kReverbParams[6] = {reverbparam::kType, reverbparam::kDamping, reverbparam::kDecay,
+                                  reverbparam::kAmount, reverbparam::kPredelay, reverbparam::kLowCut};
 
-// The three LFOs' controllers repeat every 9 ids from 33 (shape, rate, skew, fade-in,
-// sync, reset).
-constexpr int kLfoFirstId = 33;
-constexpr int kLfoIdStride = 9;
-int lfoOf(int id) { return (id - kLfoFirstId) / kLfoIdStride; }
+int lfoOf(int id) { return (id - kLfo1Shape) / kLfoStride; }
 
-// Master EQ controllers: 101..104 drive the first band, 106..109 the second.
-int eqBand(int id) { return id < 105 ? 0 : 1; }
+// Master EQ controllers: the second band's repeat the first's kEqStride ids higher.
+int eqBand(int id) { return id < kEq2Type ? 0 : 1; }
 
 // lfoFadeIn holds LFO 1, LFO 3, LFO 2 in that order.
 constexpr int kFadeInSlot[3] = {0, 2, 1};
-
-// Rate in Hz of an LFO rate value: free 0.1..100 Hz, or synced to one of the note
-// lengths at the given tempo (16 = a quarter note).
-float lfoRate(float raw, bool synced, float tempo)
-{
-    if (!synced)
-        return 0.1f * std::exp(6.9077554f * raw);
-    const int k = truncateInto(26.001f * raw, 0, 26);
-    return (float)(1.0 / (lengths[k] * 3.75 / (double)tempo));
-}
 
 void cookLfo(Vexo& engine, int n)
 {
@@ -97,12 +89,12 @@ void Vexo::ApplyController(int id, float value)
     // hold NaN from then on). Every value a parameter can send is already in range.
     const float v = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
 
-    if (id >= kArpStepKeyFirst && id <= kArpStepLast)
+    if (id >= kArpStepKeys && id <= kArpStepLast)
     {
-        if (id < kArpStepVelFirst)
-            arpStepKeys[id - kArpStepKeyFirst] = v;
+        if (id < kArpStepVels)
+            arpStepKeys[id - kArpStepKeys] = v;
         else
-            arpStepVels[id - kArpStepVelFirst] = v;
+            arpStepVels[id - kArpStepVels] = v;
         RebuildArpTables();
         return;
     }
@@ -116,35 +108,35 @@ void Vexo::ApplyController(int id, float value)
     switch (id)
     {
     // Envelopes: times stay as received, sustain levels are squared.
-    case 18: ampEnv[1] = v; break;
-    case 19: ampEnv[2] = v; break;
-    case 20: ampEnv[0] = v * v; break;
-    case 21: ampEnv[3] = v; break;
-    case 22: filterEnv[1] = v; break;
-    case 23: filterEnv[2] = v; break;
-    case 24: filterEnv[0] = v * v; break;
-    case 25: filterEnv[3] = v; break;
-    case 57: modEnv[0] = v; break;
-    case 58: modEnv[1] = v; break;
-    case 59: modEnv[2] = v * v; break;
-    case 60: modEnv[3] = v; break;
+    case kAmpAttack: ampEnv[env::kSlotAttack] = v; break;
+    case kAmpDecay: ampEnv[env::kSlotDecay] = v; break;
+    case kAmpSustain: ampEnv[env::kSlotSustain] = v * v; break;
+    case kAmpRelease: ampEnv[env::kSlotRelease] = v; break;
+    case kFilterAttack: filterEnv[env::kSlotAttack] = v; break;
+    case kFilterDecay: filterEnv[env::kSlotDecay] = v; break;
+    case kFilterSustain: filterEnv[env::kSlotSustain] = v * v; break;
+    case kFilterRelease: filterEnv[env::kSlotRelease] = v; break;
+    case kModAttack: modEnv[env::kAttack] = v; break;
+    case kModDecay: modEnv[env::kDecay] = v; break;
+    case kModSustain: modEnv[env::kSustain] = v * v; break;
+    case kModRelease: modEnv[env::kRelease] = v; break;
 
     // Filter and output.
-    case 26: filterKeytrack = v; break;
-    case 28: cutoffTarget = v; break;
-    case 29:
+    case kFilterKeytrack: filterKeytrack = v; break;
+    case kFilterCutoff: cutoffTarget = v; break;
+    case kFilterResonance:
         filterResonance = v;
         resonanceDamping = 0.5f / (std::exp(3.465736f * v) * 0.5f);
         break;
-    case 30: filterEnvAmount = v; break;
-    case 32: dcBlockerOn = v > 1e-05f; break;
-    case 74: masterVolume = 4.0f * v * v; break;
-    case 78:
+    case kFilterEnvAmount: filterEnvAmount = v; break;
+    case kDcBlocker: dcBlockerOn = v > 1e-05f; break;
+    case kVolume: masterVolume = 4.0f * v * v; break;
+    case kGlide:
         glideTime = v;
         glideOn = v > 1e-07f;
         break;
-    case 126:
-        filterType = (uint8_t)truncateInto(5.0f * v + 1e-07f, 0, 5);
+    case kFilterType:
+        filterType = (uint8_t)truncateInto(5.0f * v + 1e-07f, filter::kOff, filter::kLadder);
         // The playable voices' state-variable filters and smoothed random LFO values
         // start again from rest; release tails keep theirs.
         for (int s = 0; s < kPlayableVoices; ++s)
@@ -155,7 +147,7 @@ void Vexo::ApplyController(int id, float value)
                 smoothed = 0;
         }
         break;
-    case 127:
+    case kMonoMode:
         monoMode = v > 0.0001f;
         if (monoMode)
         {
@@ -173,114 +165,118 @@ void Vexo::ApplyController(int id, float value)
         break;
 
     // LFOs.
-    case 33: case 42: case 51:
+    case kLfo1Shape: case kLfo2Shape: case kLfo3Shape:
     {
         const int n = lfoOf(id);
-        lfoShape[n] = (uint8_t)truncateInto(stepped, 0, 3);
+        lfoShape[n] = (uint8_t)truncateInto(stepped, lfo::kSkewedRamp, lfo::kRandom);
         cookLfo(*this, n);
         break;
     }
-    case 34: case 43: case 52:
+    case kLfo1Rate: case kLfo2Rate: case kLfo3Rate:
     {
         const int n = lfoOf(id);
         lfoRateRaw[n] = v;
-        lfoRateHz[n] = lfoRate(v, lfoSync[n] != 0, tempo);
+        lfoRateHz[n] = vexo::lfoRateHz(v, lfoSync[n] != 0, tempo);
         break;
     }
-    case 35: case 44: case 53:
+    case kLfo1Skew: case kLfo2Skew: case kLfo3Skew:
     {
         const int n = lfoOf(id);
         lfoRampPower[n] = 0.25f * std::exp(2.7725887f * v);
         lfoSkewPower[n] = 0.5f * std::exp(1.3862944f * v);
         lfoSkew[n] = v;
         // One-pole corner from 100 kHz (v = 0) down to 1 Hz (v = 1) at the current rate.
-        lfoSmoothing[n] = (float)(1.0 - std::exp(-6.283185307179586
+        lfoSmoothing[n] = (float)(1.0 - std::exp(-vexo::kTwoPi
                                                  * std::exp((1.0 - (double)v) * 11.512925464970229)
                                                  / sampleRate));
         cookLfo(*this, n);
         break;
     }
-    case 36: case 45: case 54:
+    case kLfo1FadeIn: case kLfo2FadeIn: case kLfo3FadeIn:
     {
-        const float seconds = 0.01f * std::exp(6.908755f * v) - 0.01f;
+        const float seconds = 0.01f * std::exp(vexo::kFadeInExponent * v) - 0.01f;
         lfoFadeIn[kFadeInSlot[lfoOf(id)]] = seconds < 0.001f ? 0.0f : seconds;
         break;
     }
-    case 37: case 46: case 55:
+    case kLfo1Sync: case kLfo2Sync: case kLfo3Sync:
     {
         const int n = lfoOf(id);
         lfoSync[n] = v > 1e-05f;
-        lfoRateHz[n] = lfoRate(lfoRateRaw[n], lfoSync[n] != 0, tempo);
+        lfoRateHz[n] = vexo::lfoRateHz(lfoRateRaw[n], lfoSync[n] != 0, tempo);
         break;
     }
-    case 38:
+    case kLfo1Reset:
         lfoReset[0] = v > 0.4f;
         CookLfo1();
         break;
-    case 47: case 56:
+    case kLfo2Reset: case kLfo3Reset:
         lfoReset[lfoOf(id)] = v > 0.4f;
         break;
 
     // Arpeggiator.
-    case 70: arpRangeAmount = v; break;
-    case 71:
+    case kArpRange: arpRangeAmount = v; break;
+    case kArpRate:
         arpRate = v;
-        arpFreeRate = 0.1 * std::exp(6.907755278982137 * (double)v);
+        arpFreeRate = 0.1 * std::exp(vexo::kLn1000 * (double)v);
         break;
-    case 72:
+    case kArpLength:
         arpGate = truncateInto(2.0f * (31.0f * v), 0, 62) - 31;
         RebuildArpTables();
         break;
-    case 73:
+    case kArpSwing:
         arpSwing = v;
         RebuildArpTables();
         break;
-    case 114: arpSync = v > 0.001f; break;
-    case 115: arpOn = v > 0.001f; break;
-    case 125: arpMode = truncateInto(stepped, 0, 5); break;
-    case 320: arpSteps = (uint8_t)(truncateInto(31.0f * v + 0.001f, 0, 31) + 1); break;
+    case kArpSync: arpSync = v > 0.001f; break;
+    case kArpOn: arpOn = v > 0.001f; break;
+    case kArpMode: arpMode = truncateInto(stepped, arp::kChord, arp::kDynamic); break;
+    case kArpSteps: arpSteps = (uint8_t)(truncateInto(31.0f * v + 0.001f, 0, 31) + 1); break;
 
     // Insert effects: each effect maps and bounds its own parameters.
-    case 79: case 80: case 81: case 82: case 83: case 84:
+    case kPhaserType: case kPhaserRate: case kPhaserFreq:
+    case kPhaserFeedback: case kPhaserAmount: case kPhaserDepth:
         phaser->ApplyController(id, v);
         break;
-    case 85: case 86: case 87: case 88: case 89: case 90:
-        for (int index : kDelayParams[id - 85])
+    case kDelayType: case kDelayColour: case kDelayFeedback:
+    case kDelayAmount: case kDelayRateLeft: case kDelayRateRight:
+        for (int index : kDelayParams[id - kDelayType])
             if (index >= 0)
                 delay->ProcessParam(index, v);
         break;
-    case 91: case 92: case 93: case 94: case 95: case 96:
-        reverb->ProcessParam(kReverbParams[id - 91], v);
+    case kReverbType: case kReverbDamping: case kReverbDecay:
+    case kReverbAmount: case kReverbPredelay: case kReverbLowCut:
+        reverb->ProcessParam(kReverbParams[id - kReverbType], v);
         break;
-    case 97: distType = truncateInto(8.0f * v, 0, 8); break;
-    case 98: distColour = v; break;
-    case 99: distDrive = v; break;
-    case 100: distAmount = v; break;
+    case kDistType: distType = truncateInto(8.0f * v, dist::kLpCrunch, dist::kLpClip); break;
+    case kDistColour: distColour = v; break;
+    case kDistDrive: distDrive = v; break;
+    case kDistAmount: distAmount = v; break;
 
     // Master EQ bands.
-    case 101: case 106: eqType[eqBand(id)] = (uint8_t)truncateInto(2.01f * v, 0, 2); break;
-    case 102: case 107: eqFreq[eqBand(id)] = 10.0f * std::exp(6.9077554f * v); break;
-    case 103: case 108: eqQ[eqBand(id)] = 0.1f * std::exp(4.6051702f * v); break;
-    case 104: case 109:
+    case kEq1Type: case kEq2Type: eqType[eqBand(id)] = (uint8_t)truncateInto(2.01f * v, eq::kPeaking, eq::kHighShelf); break;
+    case kEq1Freq: case kEq2Freq: eqFreq[eqBand(id)] = 10.0f * std::exp(vexo::kLn1000F * v); break;
+    case kEq1Q: case kEq2Q: eqQ[eqBand(id)] = 0.1f * std::exp(4.6051702f * v); break;
+    case kEq1Gain: case kEq2Gain:
         // -20..+20 dB as a linear gain.
         eqGain[eqBand(id)] = (float)std::pow(10.0, (2.0 * (double)v - 1.0) * 20.0 * 0.05);
         break;
-    case 116: case 117: case 118: case 119: case 120: case 121:
-        fxOn[id - 116] = v > 0.001f;
+    case kPhaserOn: case kDelayOn: case kReverbOn:
+    case kDistOn: case kEq1On: case kEq2On:
+        fxOn[id - kPhaserOn] = v > 0.001f;
         break;
 
     // Performance, modulation matrix and polyphony.
-    case 113: modWheel = (double)v; break;
-    case 321: polyphony = truncateInto(32.0f * v, 0, 32) + 8; break;
+    case kModWheel: modWheel = (double)v; break;
+    case kPolyphony: polyphony = truncateInto(32.0f * v, 0, 32) + 8; break;
 
     default:
-        if (id >= 128 && id <= 151)
+        if (id >= kModSources && id < kModSources + kModSlots)
         {
-            modSource[id - 128] = (uint8_t)allsrc[truncateInto(23.0f * v + 0.001f, 0, 23)];
+            modSource[id - kModSources] = (uint8_t)allsrc[truncateInto(23.0f * v + 0.001f, 0, 23)];
         }
-        else if (id >= 160 && id <= 183)
+        else if (id >= kModAmounts && id < kModAmounts + kModSlots)
         {
-            const int k = id - 160;
+            const int k = id - kModAmounts;
             // Rounded in double: a single-precision (2v - 1) x 100 falls just short
             // of whole amounts such as 1 for 0.505.
             const double a = std::min(100.0, std::max(-100.0, std::round((2.0 * (double)v - 1.0) * 100.0)));
@@ -288,10 +284,10 @@ void Vexo::ApplyController(int id, float value)
                 highestModSlot = k;
             modAmount[k] = a * 0.01;
         }
-        else if (id >= 192 && id <= 215)
+        else if (id >= kModDests && id < kModDests + kModSlots)
         {
             // Single precision: 31 x (i / 31) must land on i for every item.
-            modDest[id - 192] = (uint8_t)(alldest[truncateInto(31.0f * v, 0, 31)] & 0xff);
+            modDest[id - kModDests] = (uint8_t)(alldest[truncateInto(31.0f * v, 0, 31)] & 0xff);
         }
         // Every other id is only recorded.
         break;

@@ -130,6 +130,10 @@ constexpr int kModDests = 192;        // 192..215
 constexpr int kModSlots = 24;
 constexpr int kExposedModSlots = 12;
 
+// Stored insert order, slots 1..6: recorded in every patch, read by nothing.
+constexpr int kEffectOrder = 323;
+constexpr int kEffectOrderSlots = 6;
+
 // Bank-wide settings.
 constexpr int kModWheel = 113;
 constexpr int kPolyphony = 321;

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexo.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "ValueLimits.h"
+#include "Vexo.h"
 
 namespace
 {
-enum DistType
-{
-    kLpCrunch, kHpCrunch, kLpToxic, kHpToxic, kLpValve, kHpValve, kLpOnly, kHpOnly, kLpClip
-};
+using namespace ctl::dist;   // the distortion types
+using vexo::prewarp;
 
 // One-pole section y = b0 x + b1 x1 - a1 y1.
 struct Tone
@@ -28,11 +28,6 @@ struct Tone
     }
 };
 
-// Corner f prewarped for the bilinear transform at fs.
-float prewarp(double fs, float f)
-{
-    return (float)(2.0 * fs * std::atan(3.141592653589793 * (double)f / fs));
-}
 
 Tone toneFilter(int type, float colour, double fs, float K)
 {
@@ -91,7 +86,7 @@ void processDistortion(Vexo& e, float** bus, int n)
 
     // Settings from a stored patch may lie outside their ranges (a drive of 100 would
     // turn the crunch scale into inf/inf).
-    const int type = std::min(8, std::max(0, (int)e.distType));
+    const int type = std::min((int)kLpClip, std::max((int)kLpCrunch, (int)e.distType));
     const float colour = unitRange(e.distColour);
     const float d = unitRange(e.distDrive);
     const float amount = unitRange(e.distAmount);
@@ -121,7 +116,7 @@ void processDistortion(Vexo& e, float** bus, int n)
     default:
     {
         G = std::exp(d * 4.158883f) * 0.25f;
-        const float w5 = (float)(2.0 * fs * std::atan(15.707963267948966 / fs));
+        const float w5 = prewarp(fs, 5.0);
         hpA = (w5 - K) / (w5 + K);
         hpG = K / (w5 + K);
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DspMath.h"
 #include "Random.h"
 
 float g_fSinTab[kWaveTableSize];
@@ -15,7 +16,7 @@ float g_cutoff[kCutoffSize];
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 void buildSine()
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ControllerIds.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
@@ -16,8 +17,8 @@ namespace
 void initialiseBankSlot(preset& p)
 {
     std::memcpy(&p, &initpatch, sizeof(preset));
-    for (int slot = 0; slot < 6; ++slot)
-        p.controllers[323 + slot] = (float)slot;
+    for (int slot = 0; slot < ctl::kEffectOrderSlots; ++slot)
+        p.controllers[ctl::kEffectOrder + slot] = (float)slot;
     std::memset(p.reserved, 0, sizeof(p.reserved));
     p.fileName[0] = 0;
 }

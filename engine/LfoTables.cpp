@@ -5,6 +5,7 @@
 // shapes; LFO 2 and LFO 3 differ from it in their sources and in the sloped pulse.
 #include <cmath>
 
+#include "ControllerValues.h"
 #include "DspTables.h"
 #include "Truncate.h"
 #include "Vexo.h"
@@ -13,7 +14,7 @@ namespace
 {
 constexpr int kCycle = 2048;   // points of one cycle; index 2048 is the guard
 
-enum Shape { kSkewedRamp = 0, kPulse = 1, kShapedSine = 2, kRandom = 3 };
+using namespace ctl::lfo;   // the shapes
 
 // 2 x ((src + 1) / 2)^e - 1 over points 0..last.
 void skewedRamp(float* t, const float* src, float e, int last)

@@ -2,6 +2,8 @@
 // shelf per band, with coefficients computed anew from the band's settings at every call.
 #include <cmath>
 
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "Vexo.h"
 
 namespace
@@ -52,11 +54,11 @@ void Vexo::EQ(int band, int n, float** buffers)
 
     switch (eqType[band])
     {
-    case 0:
+    case ctl::eq::kPeaking:
     {
         // Bilinear transform of (s² + s g w/Q + w²) / (s² + s w/Q + w²), not prewarped.
         const double K = 2.0 * fs;
-        const double w = 6.283185307179586 * (double)f;
+        const double w = vexo::kTwoPi * (double)f;
         const double Q = eqQ[band];
         const double gd = g;
         const double a0 = K * K + K * w / Q + w * w;
@@ -68,11 +70,11 @@ void Vexo::EQ(int band, int n, float** buffers)
             runPeaking(buffers[c], n, state + c * kChannelStates, b0, b1, b2, a2);
         break;
     }
-    case 1:
+    case ctl::eq::kLowShelf:
     {
         // Bilinear transform of (s + C) / (s + D): gain g at DC, unity at the top.
         const float K = (float)(2.0 * fs);
-        const float w = (float)(6.283185307179586 * (double)f);
+        const float w = (float)(vexo::kTwoPi * (double)f);
         float C, D;
         if (g <= 1.0f)
         {
@@ -91,12 +93,12 @@ void Vexo::EQ(int band, int n, float** buffers)
             runFirstOrder(buffers[c], n, state + c * kChannelStates, b0, b1, a1);
         break;
     }
-    case 2:
+    case ctl::eq::kHighShelf:
     {
         // Bilinear transform of ((B/K) s + w) / ((A/K) s + w) with a prewarped corner:
         // unity at DC, gain g at the top.
         const float K = (float)(2.0 * fs);
-        const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * (double)f / fs));
+        const float w = vexo::prewarp(fs, (double)f);
         float A, B;
         if (g <= 1.0f)
         {
@@ -120,6 +122,5 @@ void Vexo::EQ(int band, int n, float** buffers)
     }
 
     for (int i = 0; i < 2 * kChannelStates; ++i)
-        if (std::fabs(state[i]) < 1e-9f)
-            state[i] = 0;
+        state[i] = vexo::flushTiny(state[i]);
 }

@@ -1,6 +1,9 @@
 // Adapting the engine and its effects to a sample rate.
 #include <cmath>
 
+#include "ControllerIds.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "DspTables.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
@@ -16,18 +19,18 @@ void Vexo::Prepare(double rate)
     phaser->SetSamplingFrequency(fsd);
     delay->SetSamplingFrequency(fsd);
     reverb->SetSamplingFrequency(fsd);
-    reverb->ProcessParam(0, 0.5f);
-    reverb->ProcessParam(3, 1.0f);
+    reverb->ProcessParam(ctl::reverbparam::kType, 0.5f);
+    reverb->ProcessParam(ctl::reverbparam::kSpare, 1.0f);
 
     sampleRate = fsd;
 
     // Output DC blocker: prewarped first-order high-pass at about 8 Hz.
     const float T = 2.0f * fs;
-    const float w = (float)(2.0 * std::atan(25.132741228718345 / fsd) * fsd);
+    const float w = vexo::prewarp(fsd, 8.0);
     dcCoef[0] = (w - T) / (T + w);
     dcCoef[1] = T / (T + w);
 
-    phasePerHz = 4294967296.0f / fs;
+    phasePerHz = vexo::kPhaseCycleF / fs;
 
     // Envelope times from 2 ms to 20 s.
     for (int i = 0; i < kEnvTableSize; ++i)
@@ -44,10 +47,11 @@ void Vexo::Prepare(double rate)
     // follows the new rate: the LFO skews (random-shape smoothing, and the wave tables
     // cooked from the new global tables), the phaser's delay lines (rebuilt above with
     // their defaults) and the delay and reverb settings (the reverb was set to Room).
-    static constexpr int kReapplied[] = {35, 44, 53,
-                                         79, 80, 81, 82, 83, 84,
-                                         85, 86, 87, 88, 89, 90,
-                                         91, 92, 93, 94, 95, 96};
+    static constexpr int kReapplied[] = {
+        ctl::kLfo1Skew, ctl::kLfo2Skew, ctl::kLfo3Skew,
+        ctl::kPhaserType, ctl::kPhaserRate, ctl::kPhaserFreq, ctl::kPhaserFeedback, ctl::kPhaserAmount, ctl::kPhaserDepth,
+        ctl::kDelayType, ctl::kDelayColour, ctl::kDelayFeedback, ctl::kDelayAmount, ctl::kDelayRateLeft, ctl::kDelayRateRight,
+        ctl::kReverbType, ctl::kReverbDamping, ctl::kReverbDecay, ctl::kReverbAmount, ctl::kReverbPredelay, ctl::kReverbLowCut};
     for (int id : kReapplied)
         ProcessEvent(id, controllers[id]);
 }

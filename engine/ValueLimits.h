@@ -10,11 +10,4 @@ inline float unitRange(float v)
         return 0.0f;
     return v > 1.0f ? 1.0f : v;
 }
-
-// Recursive states and levels that have decayed below 1e-9 become exactly 0, so they
-// never linger as denormals.
-inline float flushTiny(float x)
-{
-    return (x > -1e-9f && x < 1e-9f) ? 0.0f : x;
-}
 } // namespace vexo

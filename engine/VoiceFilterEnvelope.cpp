@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ControllerValues.h"
 #include "DspTables.h"
 #include "Vexo.h"
 #include "VoiceSlice.h"
@@ -13,12 +14,8 @@ namespace voicerender
 {
 namespace
 {
-enum Stage : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
-
-enum FilterType : uint8_t
-{
-    kOff = 0, kLowpass = 1, kBandpass = 2, kBandReject = 3, kHighpass = 4, kLadder = 5
-};
+using namespace ctl::env;      // envelope stages
+using namespace ctl::filter;   // filter types
 
 // Envelope table index of a time value 0..1.
 int envIndex(double x)

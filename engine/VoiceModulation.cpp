@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ControllerCatalogue.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "Random.h"
 #include "Vexo.h"
 #include "VoiceSlice.h"
@@ -11,25 +13,9 @@ namespace voicerender
 {
 namespace
 {
-// Modulation source ids as the matrix stores them.
-enum Source : int
-{
-    kNone = 0, kVelocity = 1, kNote = 2, kWheel = 3, kBend = 4, kAftertouch = 5,
-    kRandom = 6, kConst = 7, kArpNote = 8, kArpVel = 9, kFoot = 11, kExpression = 12,
-    kLfo1 = 13, kLfo1Wheel = 16, kLfo1Touch = 19, kAmpEnv = 22, kFilterEnv = 23,
-    kModEnv = 25
-};
-
-// Destination codes.
-enum Destination : int
-{
-    kPitchSemi = 1, kPitchFine = 2, kVolume = 3, kPan = 4, kCutoff = 5, kEnvAmount = 6,
-    kAmpAttack = 17, kAmpDecay = 18, kAmpSustain = 19, kAmpRelease = 20,
-    kFilterAttack = 21, kFilterDecay = 22, kFilterSustain = 23, kFilterRelease = 24,
-    kAmpHold = 31, kLfo1Rate = 34, kLfo3Rate = 36, kLfo1Phase = 43, kLfo3Phase = 45,
-    kModAttack = 57, kModDecay = 58, kModSustain = 59, kModRelease = 60,
-    kDryWet = 86, kLevel = 88, kKeytrack = 92
-};
+// The matrix's source ids and destination codes.
+using namespace ctl::src;
+using namespace ctl::dest;
 
 // lfoFadeIn holds LFO 1, LFO 3, LFO 2 in that order.
 constexpr int kFadeSlot[3] = {0, 2, 1};
@@ -53,16 +39,14 @@ double applyCurve(const curveEntry& curve, double x)
 float lfoValue(const Vexo& e, voice& v, int k, uint32_t inc, int n)
 {
     const uint32_t phase = v.lfoPhase[k];
-    if (e.lfoShape[k] == 3)
+    if (e.lfoShape[k] == ctl::lfo::kRandom)
     {
         // Smoothed random: a new target on the first slice and whenever the phase
         // wraps during the slice; one smoothing step per slice.
         const bool wraps = (uint64_t)phase + (uint64_t)inc * (uint64_t)n > 0xffffffffull;
         if (v.age == 0 || wraps)
             v.lfoTarget[k] = drawBipolar();
-        float s = v.lfoSmoothed[k] + (v.lfoTarget[k] - v.lfoSmoothed[k]) * e.lfoSmoothing[k];
-        if (std::fabs(s) < 1e-9f)
-            s = 0;
+        const float s = vexo::flushTiny(v.lfoSmoothed[k] + (v.lfoTarget[k] - v.lfoSmoothed[k]) * e.lfoSmoothing[k]);
         v.lfoSmoothed[k] = s;
         return s;
     }
@@ -80,17 +64,6 @@ double fadeFactor(const Vexo& e, const voice& v, int k)
     return std::min(1.0, (double)(float)v.age / ((double)F * e.sampleRate));
 }
 
-// LFO rate in Hz for a rate value x, synced or free.
-float lfoRate(const Vexo& e, int k, double x)
-{
-    if (e.lfoSync[k])
-    {
-        int index = (int)((float)x * 26.001f);
-        index = std::min(26, std::max(0, index));
-        return (float)(1.0 / (lengths[index] * 3.75 / (double)e.tempo));
-    }
-    return 0.1f * std::exp(6.9077554f * (float)x);
-}
 
 double signedSquare(double a, double s)
 {
@@ -123,9 +96,12 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
     m.level = 1.0;
     m.holdSamples = 0;
     m.keytrack = e.filterKeytrack;
-    m.amp = {e.ampEnv[1], e.ampEnv[2], e.ampEnv[0], e.ampEnv[3]};
-    m.filter = {e.filterEnv[1], e.filterEnv[2], e.filterEnv[0], e.filterEnv[3]};
-    m.mod = {e.modEnv[0], e.modEnv[1], e.modEnv[2], e.modEnv[3]};
+    namespace env = ctl::env;
+    m.amp = {e.ampEnv[env::kSlotAttack], e.ampEnv[env::kSlotDecay], e.ampEnv[env::kSlotSustain],
+             e.ampEnv[env::kSlotRelease]};
+    m.filter = {e.filterEnv[env::kSlotAttack], e.filterEnv[env::kSlotDecay], e.filterEnv[env::kSlotSustain],
+                e.filterEnv[env::kSlotRelease]};
+    m.mod = {e.modEnv[env::kAttack], e.modEnv[env::kDecay], e.modEnv[env::kSustain], e.modEnv[env::kRelease]};
     m.modEnvUsed = false;
 
     double rate[3] = {e.lfoRateRaw[0], e.lfoRateRaw[1], e.lfoRateRaw[2]};
@@ -140,7 +116,7 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
         bool unipolar = false;
         switch (source)
         {
-        case kNone:
+        case ctl::src::kNone:
             continue;
         case kVelocity:
         {
@@ -189,18 +165,18 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
             unipolar = true;
             break;
         case kLfo1:
-        case kLfo1 + 1:
-        case kLfo1 + 2:
+        case kLfo2:
+        case kLfo3:
             s = m.lfo[source - kLfo1];
             break;
         case kLfo1Wheel:
-        case kLfo1Wheel + 1:
-        case kLfo1Wheel + 2:
+        case kLfo2Wheel:
+        case kLfo3Wheel:
             s = e.modWheelSmoothed * m.lfo[source - kLfo1Wheel];
             break;
         case kLfo1Touch:
-        case kLfo1Touch + 1:
-        case kLfo1Touch + 2:
+        case kLfo2Touch:
+        case kLfo3Touch:
             s = e.aftertouch * m.lfo[source - kLfo1Touch];
             break;
         case kAmpEnv:
@@ -267,7 +243,7 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
             m.holdSamples = std::max(0, m.holdSamples + (int32_t)(a * s * e.sampleRate * 0.1));
             break;
         case kLfo1Rate:
-        case kLfo1Rate + 1:
+        case kLfo2Rate:
         case kLfo3Rate:
         {
             double& x = rate[dest - kLfo1Rate];
@@ -276,10 +252,10 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
             break;
         }
         case kLfo1Phase:
-        case kLfo1Phase + 1:
+        case kLfo2Phase:
         case kLfo3Phase:
             if (firstSlice)
-                m.lfoStartPhase[dest - kLfo1Phase] = (uint32_t)(int64_t)(a * s * 4294967296.0);
+                m.lfoStartPhase[dest - kLfo1Phase] = (uint32_t)(int64_t)(a * s * vexo::kPhaseCycle);
             break;
         case kDryWet:
             m.share += a * s;
@@ -300,7 +276,7 @@ void modulateVoice(Vexo& e, voice& v, int n, int streamOffset, VoiceModulation& 
         // The new rates hold engine-wide: for the voices after this one and later slices.
         for (int k = 0; k < 3; ++k)
         {
-            e.lfoRateHz[k] = lfoRate(e, k, rate[k]);
+            e.lfoRateHz[k] = vexo::lfoRateHz((float)rate[k], e.lfoSync[k] != 0, e.tempo);
             if (e.lfoSync[k])
                 m.lfoInc[k] = (uint32_t)(e.lfoRateHz[k] * e.phasePerHz);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DspMath.h"
 #include "DspTables.h"
 #include "Truncate.h"
 #include "Vexo.h"
@@ -65,8 +66,7 @@ double playbackIncrement(voice& v, const region& rg, int32_t pitchOffset, const 
         float remaining = v.glideRemaining;
         for (int i = 0; i < c.n; ++i)
             remaining = remaining * c.glideCoef;
-        if (std::fabs(remaining) < 1e-9f)
-            remaining = 0;
+        remaining = vexo::flushTiny(remaining);
         v.glideRemaining = remaining;
         p = (int32_t)((float)(pitchOffset + c.bendOffset) + (v.pitch + remaining)) - rg.keyCenter * 128;
     }
@@ -90,6 +90,21 @@ inline float interpolate(const float* data, int64_t k, int64_t stride, double f)
     return (float)((double)data[k * stride] * (1.0 - f) + (double)data[(k + 1) * stride] * f);
 }
 
+// One output frame into a voice's two lanes (mono data fills both) from frame k and
+// k + 1 at fraction f.
+inline void playFrame(const float* data, int64_t k, int64_t stride, double f, float* lanes)
+{
+    const float l = interpolate(data, k, stride, f);
+    lanes[0] = l;
+    lanes[1] = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
+}
+
+inline void silentFrame(float* lanes)
+{
+    lanes[0] = 0;
+    lanes[1] = 0;
+}
+
 // One-shot playback: silence once the position has passed the end. out points to
 // the voice's left lane of a batch; the right lane follows it.
 void playOneShot(const float* data, int64_t stride, int64_t end, double& position,
@@ -100,15 +115,10 @@ void playOneShot(const float* data, int64_t stride, int64_t end, double& positio
     {
         // 64-bit index: a voice held for hours keeps counting past 2^31 frames.
         const int64_t k = floorIndex(pos);
-        float l = 0, r = 0;
         if (k >= 0 && k < end)
-        {
-            const double f = pos - (double)k;
-            l = interpolate(data, k, stride, f);
-            r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
-        }
-        out[i * kBatchLanes] = l;
-        out[i * kBatchLanes + 1] = r;
+            playFrame(data, k, stride, pos - (double)k, out + i * kBatchLanes);
+        else
+            silentFrame(out + i * kBatchLanes);
         pos += increment;
     }
     position = pos;
@@ -137,16 +147,12 @@ void playLooped(const float* data, int64_t stride, int64_t readable, double loop
                 k = floorIndex(pos);
             }
         }
-        float l = 0, r = 0;
         // Loop points are not checked against the data when a region is loaded:
         // a loop reaching past the data and its zero padding plays silence there.
         if ((uint64_t)k < (uint64_t)readable)
-        {
-            l = interpolate(data, k, stride, f);
-            r = stride == 2 ? interpolate(data + 1, k, stride, f) : l;
-        }
-        out[i * kBatchLanes] = l;
-        out[i * kBatchLanes + 1] = r;
+            playFrame(data, k, stride, f, out + i * kBatchLanes);
+        else
+            silentFrame(out + i * kBatchLanes);
         pos += increment;
     }
     position = pos;
@@ -369,7 +375,7 @@ void finishVoice(Vexo& e, const PendingVoice& p, const float* work, int n, float
         v.lfoPhase[k] = m.lfoStartPhase[k] + m.lfoInc[k] * (uint32_t)n;
     e.lfo1FreePhase = v.lfoPhase[0];
 
-    if (v.ampLevel < 1e-9f)
+    if (v.ampLevel < vexo::kFlushThreshold)
     {
         v.active = 0;
         v.ampLevel = 0;
@@ -380,8 +386,7 @@ void finishVoice(Vexo& e, const PendingVoice& p, const float* work, int n, float
     }
     for (auto& channel : v.svfState)
         for (float& s : channel)
-            if (std::fabs(s) < 1e-9f)
-                s = 0;
+            s = vexo::flushTiny(s);
     if (v.filterEnvLevel < 1e-8f)
         v.filterEnvLevel = 0;
 }
@@ -427,8 +432,7 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
     }
     if (std::fabs(wheelSmoothed) < 1e-9)
         wheelSmoothed = 0;
-    if (std::fabs(cutoffNow) < 1e-9f)
-        cutoffNow = 0;
+    cutoffNow = vexo::flushTiny(cutoffNow);
     modWheelSmoothed = wheelSmoothed;
     cutoffSmoothed = cutoffNow;
 
@@ -451,7 +455,7 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
     if (c.glide)
     {
         const float x = std::min(1.0f, std::max(0.0f, glideTime));
-        const float time = (float)std::exp(6.907755278982137 * (double)x);
+        const float time = (float)std::exp(vexo::kLn1000 * (double)x);
         c.glideCoef = std::pow(0.1f, 1000.0f / ((float)sampleRate * time));
     }
     c.streamOffset = std::min(std::max(streamOffset, 0), kStreamFrames - 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ControllerCatalogue.h"
+#include "ControllerValues.h"
 #include "NoteQueue.h"
 #include "Truncate.h"
 #include "Vexo.h"
@@ -12,15 +13,7 @@ using vexo::truncateInto;
 
 namespace
 {
-enum Mode
-{
-    kChord = 0,
-    kDuophonic = 1,
-    kModulation = 2,
-    kOneShot = 3,
-    kSimple = 4,
-    kDynamic = 5,
-};
+using namespace ctl::arp;   // the modes
 
 constexpr int kTicksPerStep = 32;
 constexpr int kReleaseVelocity = 64;

@@ -4,27 +4,18 @@
 #include <cstdint>
 
 #include "ControllerCatalogue.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "Truncate.h"
 #include "Vexo.h"
 
+using vexo::lfoRateHz;
 using vexo::truncateInto;
 
 namespace
 {
-enum Destination
-{
-    kLfo2Rate = 35,
-    kLfo2Phase = 44,
-    kWheelCurve = 94,
-    kVelocityCurve = 95,
-};
-
-// Rate in Hz of a synced LFO whose rate controller stands at 'raw'.
-float syncedRate(float raw, float tempo)
-{
-    const int k = truncateInto(raw * 26.001f, 0, 26);
-    return (float)(1.0 / (lengths[k] * 3.75 / (double)tempo));
-}
+namespace src = ctl::src;
+namespace dest = ctl::dest;
 
 // The low 32 bits of x truncated toward zero, negative values included (a phase offset
 // of -1/4 cycle is 3/4 of a cycle). Values no phase can come from give 0.
@@ -42,24 +33,24 @@ double sourceValue(const Vexo& e, int source)
     const voice& first = e.voices[0];
     switch (source)
     {
-        case 3: return e.modWheelSmoothed;
-        case 4: return e.pitchBend;
-        case 5: return e.aftertouch;
-        case 6: return first.randomValue;
-        case 7: return 1.0;
-        case 9: return e.arpCurrentVel;
-        case 11: return e.footPedal;
-        case 12: return e.expression;
-        case 13:
-        case 14:
-        case 15:
+        case src::kWheel: return e.modWheelSmoothed;
+        case src::kBend: return e.pitchBend;
+        case src::kAftertouch: return e.aftertouch;
+        case src::kRandom: return first.randomValue;
+        case src::kConst: return 1.0;
+        case src::kArpVel: return e.arpCurrentVel;
+        case src::kFoot: return e.footPedal;
+        case src::kExpression: return e.expression;
+        case src::kLfo1:
+        case src::kLfo2:
+        case src::kLfo3:
         {
-            const int lfo = source - 13;
+            const int lfo = source - src::kLfo1;
             return e.lfoTables[lfo][first.lfoPhase[lfo] >> 21];
         }
-        case 22: return first.ampLevel;
-        case 23: return first.filterEnvLevel;
-        case 25: return first.modEnvLevel;
+        case src::kAmpEnv: return first.ampLevel;
+        case src::kFilterEnv: return first.filterEnvLevel;
+        case src::kModEnv: return first.modEnvLevel;
         default: return 0.0;
     }
 }
@@ -79,7 +70,7 @@ void refreshSyncedLfoRates(Vexo& e)
 {
     for (int n = 0; n < 3; ++n)
         if (e.lfoSync[n])
-            e.lfoRateHz[n] = syncedRate(e.lfoRateRaw[n], e.tempo);
+            e.lfoRateHz[n] = lfoRateHz(e.lfoRateRaw[n], true, e.tempo);
 }
 
 void runBlockRateModulation(Vexo& e)
@@ -88,23 +79,23 @@ void runBlockRateModulation(Vexo& e)
     const int top = truncateInto(e.highestModSlot, 0, 23);
     for (int j = top; j >= 0; --j)
     {
-        if (e.modSource[j] == 0)
+        if (e.modSource[j] == src::kNone)
             continue;
         const double s = sourceValue(e, e.modSource[j]);
         const double a = e.modAmount[j];
         switch (e.modDest[j])
         {
-            case kLfo2Rate:
+            case dest::kLfo2Rate:
                 x = x + a * s;
                 break;
-            case kLfo2Phase:
+            case dest::kLfo2Phase:
                 if (e.noteOnInBlock)
-                    e.globLfo.phase = low32(a * s * 4294967296.0);
+                    e.globLfo.phase = low32(a * s * vexo::kPhaseCycle);
                 break;
-            case kWheelCurve:
+            case dest::kWheelCurve:
                 setCurve(e.curveOverride[0], a * s);
                 break;
-            case kVelocityCurve:
+            case dest::kVelocityCurve:
                 setCurve(e.curveOverride[1], a * s);
                 break;
             default:
@@ -114,7 +105,7 @@ void runBlockRateModulation(Vexo& e)
 
     // The modulated rate stays within the controller's range, as the voices' LFO 2 does.
     const float rate = !(x > 0.0) ? 0.0f : (x < 1.0 ? (float)x : 1.0f);
-    const float hz = e.lfoSync[1] ? syncedRate(rate, e.tempo) : std::exp(rate * 6.9077554f) * 0.1f;
+    const float hz = lfoRateHz(rate, e.lfoSync[1] != 0, e.tempo);
     e.lfoRateHz[1] = hz;
 
     e.globLfo.increment = low32(hz * e.phasePerHz);

@@ -2,32 +2,29 @@
 // after the chain, so it bypasses every insert.
 #include "InsertChain.h"
 
+#include "ControllerValues.h"
 #include "Distortion.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
 #include "Vexo.h"
 
-namespace
-{
-// Positions of the switches in Vexo::fxOn.
-enum { kPhaserOn, kDelayOn, kReverbOn, kDistortionOn, kEq1On, kEq2On };
-} // namespace
+using namespace ctl::fxon;   // positions of the switches in Vexo::fxOn
 
 void runInsertChain(Vexo& engine, float** bus, int n)
 {
     if (n <= 0)
         return;
-    if (engine.fxOn[kDistortionOn])
+    if (engine.fxOn[kDistortion])
         processDistortion(engine, bus, n);
-    if (engine.fxOn[kEq1On])
+    if (engine.fxOn[kEq1])
         engine.EQ(0, n, bus);
-    if (engine.fxOn[kEq2On])
+    if (engine.fxOn[kEq2])
         engine.EQ(1, n, bus);
-    if (engine.fxOn[kPhaserOn])
+    if (engine.fxOn[kPhaser])
         engine.phaser->ProcessInsert((unsigned)n, bus);
-    if (engine.fxOn[kDelayOn])
+    if (engine.fxOn[kDelay])
         engine.delay->ProcessInsert((unsigned)n, bus, engine.tempo, &engine.globLfo);
-    if (engine.fxOn[kReverbOn])
+    if (engine.fxOn[kReverb])
         engine.reverb->ProcessInsert((unsigned)n, bus);
 }

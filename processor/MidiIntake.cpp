@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "Arpeggiator.h"
+#include "ControllerValues.h"
 #include "NoteQueue.h"
 #include "PluginProcessor.h"
 
 namespace
 {
-constexpr int kModeModulation = 2;
 
 bool anyKey(const uint8_t* keys)
 {
@@ -28,7 +28,7 @@ void noteOn(VelmoraAudioProcessor& p, NoteQueue* queue, int key, int velocity, i
     Vexo& e = *p.engine;
     if (e.arpOn)
         holdArpeggiatorKey(e, key, velocity, frame);
-    if (!e.arpOn || e.arpMode == kModeModulation)
+    if (!e.arpOn || e.arpMode == ctl::arp::kModulation)
         queue->noteOn(key, velocity);
 }
 

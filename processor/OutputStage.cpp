@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DspMath.h"
 #include "Vexo.h"
 
 void applyOutputStage(Vexo& e, float* left, float* right, int n)
@@ -13,8 +14,7 @@ void applyOutputStage(Vexo& e, float* left, float* right, int n)
     if (start < 0.0f)
         start = e.lastOutputGain = target;
     float step = (target - start) / (float)n;
-    if (std::fabs(step) < 1e-9f)
-        step = 0.0f;
+    step = vexo::flushTiny(step);
 
     const bool blockDc = e.dcBlockerOn != 0;
     const float a = e.dcCoef[0];
@@ -47,7 +47,6 @@ void applyOutputStage(Vexo& e, float* left, float* right, int n)
     }
     if (blockDc)
         for (float& s : e.dcState)
-            if (std::fabs(s) < 1e-9f)
-                s = 0.0f;
+            s = vexo::flushTiny(s);
     e.lastOutputGain = target;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerIds.h"
 #include "PluginProcessor.h"
 
 paramValueToText::paramValueToText(const paramDef& row)
@@ -75,17 +76,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraAudioProcessor::creat
 
     for (int k = 1; k <= kModSlotParams; ++k)
     {
-        add(std::make_unique<juce::AudioParameterChoice>(idFor(127 + k), "Src " + juce::String(k), sources, 0),
-            127 + k);
-        add(std::make_unique<juce::AudioParameterChoice>(idFor(191 + k), "Dst " + juce::String(k), destinations, 0),
-            191 + k);
-        add(std::make_unique<juce::AudioParameterInt>(idFor(159 + k), "Amt " + juce::String(k), -100, 100, 0),
-            159 + k);
+        // Slot k (counted from 1) is matrix slot k - 1.
+        const int source = ctl::kModSources + k - 1;
+        const int dest = ctl::kModDests + k - 1;
+        const int amount = ctl::kModAmounts + k - 1;
+        add(std::make_unique<juce::AudioParameterChoice>(idFor(source), "Src " + juce::String(k), sources, 0), source);
+        add(std::make_unique<juce::AudioParameterChoice>(idFor(dest), "Dst " + juce::String(k), destinations, 0), dest);
+        add(std::make_unique<juce::AudioParameterInt>(idFor(amount), "Amt " + juce::String(k), -100, 100, 0), amount);
     }
     for (int k = 1; k <= kArpStepParams; ++k)
-        add(std::make_unique<juce::AudioParameterInt>(idFor(255 + k), "Key " + juce::String(k), 0, 128, 0), 255 + k);
+    {
+        const int key = ctl::kArpStepKeys + k - 1;
+        add(std::make_unique<juce::AudioParameterInt>(idFor(key), "Key " + juce::String(k), 0, 128, 0), key);
+    }
     for (int k = 1; k <= kArpStepParams; ++k)
-        add(std::make_unique<juce::AudioParameterInt>(idFor(287 + k), "Vel " + juce::String(k), 0, 129, 0), 287 + k);
+    {
+        const int velocity = ctl::kArpStepVels + k - 1;
+        add(std::make_unique<juce::AudioParameterInt>(idFor(velocity), "Vel " + juce::String(k), 0, 129, 0), velocity);
+    }
 
     for (auto& p : params)
         p->addListener(this);

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "ControllerCatalogue.h"
-#include "Vexo.h"
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "ValueLimits.h"
+#include "Vexo.h"
 
 namespace
 {
+using ctl::delayparam::kFlatColour;
 using vexo::flushTiny;
 using vexo::unitRange;
 
@@ -35,7 +38,9 @@ int32_t delayLength(float rate, double fs, float tempo)
     return d < 1 ? 1 : d;
 }
 
-// One-pole colour filter; the stored output is flushed, the returned one is not.
+// One-pole colour filter; the stored input and output are flushed, the returned output
+// is not. Flushing only the output lets a high-pass in a feedback loop settle into a
+// limit cycle near the threshold.
 struct ColourFilter
 {
     float a1, b0, b1;
@@ -43,7 +48,7 @@ struct ColourFilter
     float step(float x, float& in, float& out) const
     {
         const float y = b0 * x + b1 * in - a1 * out;
-        in = x;
+        in = flushTiny(x);
         out = flushTiny(y);
         return y;
     }
@@ -110,7 +115,7 @@ FxDelay::FxDelay()
         buf = new float[kDiffuserSize]();
     ringSize = kRingSize;
     writePos = 0;
-    colour = 64;
+    colour = kFlatColour;
 }
 
 FxDelay::~FxDelay()
@@ -126,7 +131,7 @@ void FxDelay::SetSamplingFrequency(double fs)
     const float f = (float)fs;
     sampleRate = f;
     fsRatio = f / 44100.0f;
-    phaseIncPerHz = 4294967296.0f / f;
+    phaseIncPerHz = vexo::kPhaseCycleF / f;
     // The diffuser lengths follow the rate; positions left beyond shorter lines
     // would otherwise run past the buffers.
     for (auto& pos : diffuserPos)
@@ -151,32 +156,36 @@ void FxDelay::ProcessParam(int index, float v)
     const int32_t k = (int32_t)(128.0f * v);   // 0..128
     switch (index)
     {
-    case 0: type = k / 16; break;              // 0..8
-    case 1: feedback = v; break;
-    case 2: rateL = v; break;
-    case 3: rateR = v; break;
-    case 6: colour = k; break;
-    case 7: amount = v * v; break;
+    case ctl::delayparam::kType: type = k / 16; break;   // 0..8
+    case ctl::delayparam::kFeedback: feedback = v; break;
+    case ctl::delayparam::kRateLeft: rateL = v; break;
+    case ctl::delayparam::kRateRight: rateR = v; break;
+    case ctl::delayparam::kColour: colour = k; break;
+    case ctl::delayparam::kAmount: amount = v * v; break;
     default: break;                            // 4 and 5 carry nothing
     }
 }
 
 void FxDelay::UpdateColourCoefficients(int32_t k)
 {
-    if (k == 64)
+    if (k == kFlatColour)
     {
-        // y = x + x_prev - y_prev: a plain wire from equal states.
-        colourCoef[0] = colourCoef[1] = colourCoef[2] = 1.0f;
+        // A plain wire, y = x. (y = x + x_prev - y_prev passes the signal too, but its
+        // pole on the unit circle lets rounding build a tone at half the rate that
+        // never decays.)
+        colourCoef[0] = 0.0f;
+        colourCoef[1] = 1.0f;
+        colourCoef[2] = 0.0f;
         return;
     }
-    const float h = (float)(k - 64) / 64.01f;
-    const float fc = k < 64 ? 200.0f * std::exp(4.6051702f * (h + 1.0f))   // 200 Hz .. 18.6 kHz
+    const float h = (float)(k - kFlatColour) / 64.01f;
+    const float fc = k < kFlatColour ? 200.0f * std::exp(4.6051702f * (h + 1.0f))   // 200 Hz .. 18.6 kHz
                             : 20.0f * std::exp(6.6200733f * h);           // 22 Hz .. 15 kHz
     const double fs = sampleRate;
-    const float w = (float)(2.0 * fs * std::atan(3.141592653589793 * (double)fc / fs));
+    const float w = vexo::prewarp(fs, (double)fc);
     const float T = (float)(2.0 * fs);
     colourCoef[0] = (w - T) / (w + T);
-    if (k < 64)
+    if (k < kFlatColour)
     {
         colourCoef[1] = colourCoef[2] = w / (w + T);
     }

@@ -4,16 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "ControllerValues.h"
+#include "DspMath.h"
 #include "DspTables.h"
 #include "ReverbTables.h"
 #include "ValueLimits.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
-constexpr float kFlush = 1e-9f;
-
 using vexo::flushTiny;
+using vexo::kFlushThreshold;
+using vexo::kPhaseCycle;
+using vexo::prewarp;
+using namespace ctl::reverbparam;
 using vexo::unitRange;
 
 inline int32_t clampCount(int32_t count, int32_t limit)
@@ -151,7 +154,7 @@ FxReverb::FxReverb()
 {
     sampleRate = 44100.0;
     fsRatio = 1.0f;
-    phaseIncPerHz = (float)(4294967296.0 / 44100.0);
+    phaseIncPerHz = (float)(kPhaseCycle / 44100.0);
     type = -1;
     decayTime = 1.0f;
     hfDecayRatio = 1.0f;
@@ -176,7 +179,7 @@ void FxReverb::SetSamplingFrequency(double fs)
     const float f = (float)fs;
     fsRatio = f / 44100.0f;
     sampleRate = f;
-    phaseIncPerHz = (float)(4294967296.0 / sampleRate);
+    phaseIncPerHz = (float)(kPhaseCycle / sampleRate);
     InitDelays();
 }
 
@@ -203,7 +206,7 @@ void FxReverb::ProcessParam(int index, float v)
     const double fs = sampleRate;
     switch (index)
     {
-    case 0:
+    case kType:
     {
         int32_t t = (int32_t)(4.0f * v + 0.0001f);
         t = t > kCathedral ? kCathedral : t;
@@ -218,33 +221,33 @@ void FxReverb::ProcessParam(int index, float v)
         std::memset(rightDelay, 0, sizeof(rightDelay));
         break;
     }
-    case 1:
+    case kDecay:
         decayTime = 0.5f * std::exp(2.9957323f * v);             // 0.5 .. 10 s
         UpdateCombGains();
         break;
-    case 2:
+    case kDamping:
         dampCoef = 0.5f + 0.5f * v;
         hfDecayRatio = 0.15f * std::exp(1.89712f * v);           // 0.15 .. 1
         UpdateCombGains();
         break;
-    case 4:
+    case kPredelay:
     {
         const int32_t ms = (int32_t)(100.0f * v);
         predelay = (int32_t)(ms * fs * 0.001);
         BuildPredelayTable();
         break;
     }
-    case 5:
+    case kLowCut:
     {
         // First-order high-pass, prewarped at 10 .. 1,000 Hz.
         const float fc = 10.0f * std::exp(4.6051702f * v);
-        const float w = (float)(2.0 * fs * std::atan(kPi * (double)fc / fs));
+        const float w = prewarp(fs, (double)fc);
         const float T = (float)(2.0 * fs);
         lowCutCoef[0] = T / (w + T);
         lowCutCoef[1] = (w - T) / (w + T);
         break;
     }
-    case 8:
+    case kAmount:
         amount = v * v;
         break;
     default:
@@ -389,13 +392,13 @@ void FxReverb::ProcessInsert(unsigned n, float** buffers)
     bool sound = false;
     for (unsigned f = n; f-- > 0;)
     {
-        if (std::fabs(L[f]) > kFlush)
+        if (std::fabs(L[f]) > kFlushThreshold)
         {
             sound = true;
             break;
         }
         L[f] = 0.0f;
-        if (std::fabs(R[f]) > kFlush)
+        if (std::fabs(R[f]) > kFlushThreshold)
         {
             sound = true;
             break;
@@ -417,7 +420,7 @@ void FxReverb::ProcessInsert(unsigned n, float** buffers)
     }
 
     // Per-block values. Settings are read once: the message thread may change them.
-    const float wIn = (float)(2.0 * fs * std::atan(kPi * kInputCutoff[t] / fs));
+    const float wIn = prewarp(fs, kInputCutoff[t]);
     const float T = (float)(2.0 * fs);
     const float c0 = wIn / (wIn + T);
     const float c1 = (wIn - T) / (wIn + T);
@@ -444,7 +447,7 @@ void FxReverb::ProcessInsert(unsigned n, float** buffers)
     float wet = wetNow < 0.0f ? target : wetNow;
     const float wetStep = wetNow < 0.0f ? 0.0f : (target - wetNow) / (float)n;
 
-    const uint32_t lfoStep = (uint32_t)(int64_t)(4294967296.0 / fs * 0.5);   // 0.5 Hz
+    const uint32_t lfoStep = (uint32_t)(int64_t)(kPhaseCycle / fs * 0.5);   // 0.5 Hz
     const int32_t B = t == kRoom ? allpassLength[1] : allpassLength[0];
     const int32_t leftBase = t == kRoom ? 0 : allpassLength[0];
     const int32_t rightBase = (t == kRoom ? allpassLength[3] : allpassLength[2]) - B;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "ControllerIds.h"
+#include "DspMath.h"
 #include "DspTables.h"
 #include "ValueLimits.h"
 
@@ -29,7 +31,7 @@ FxVintagePhaser::~FxVintagePhaser() = default;
 void FxVintagePhaser::SetSamplingFrequency(double fs)
 {
     sampleRate = (double)(float)fs;
-    phaseIncPerHz = 4294967296.0f / (float)fs;
+    phaseIncPerHz = vexo::kPhaseCycleF / (float)fs;
     modDelay.setSampleRate(fs);
 }
 
@@ -58,7 +60,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
 
     switch (id)
     {
-    case 79:
+    case ctl::kPhaserType:
     {
         type = std::min<int32_t>(kTypeCount - 1, (int32_t)(v * 6.1f));
         if (type < kFlangerPlus)
@@ -74,7 +76,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
             line->mixTarget = m;
         break;
     }
-    case 80:
+    case ctl::kPhaserRate:
     {
         rate = (float)(0.05 * std::exp(5.991464547107982 * (double)v));
         const double inc = (double)rate / modDelay.sampleRate;
@@ -82,7 +84,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
         modDelay.right->lfoIncrement = std::max(0.0, 1.1 * inc);
         break;
     }
-    case 81:
+    case ctl::kPhaserFreq:
     {
         centre = 200.0 * std::exp(3.2188758248682006 * (double)v);
         const float tone = std::max(0.05f, std::min(1.0f, 0.05f + 0.95f * v));
@@ -90,7 +92,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
             line->toneCoef = tone;
         break;
     }
-    case 82:
+    case ctl::kPhaserFeedback:
     {
         feedback = 0.98f * v;
         float target = 0.95f * (v * v);
@@ -101,7 +103,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
             line->feedbackTarget = target;
         break;
     }
-    case 83:
+    case ctl::kPhaserAmount:
     {
         wet = v;
         dry = 1.0f - v;
@@ -111,7 +113,7 @@ void FxVintagePhaser::ApplyController(int id, float v)
             line->mixTarget = m;
         break;
     }
-    case 84:
+    case ctl::kPhaserDepth:
         depth = v;
         for (CDelayLine* line : lines)
             line->lfoDepth = (double)(v * v);
@@ -187,10 +189,9 @@ void FxVintagePhaser::processAllPass(unsigned frames, float** buffers, int stage
         feedbackSample[c] = y;
         for (int j = 0; j < 8; ++j)
         {
-            stageState[c][j] = (-1e-9f < s[j] && s[j] < 1e-9f) ? 0.0f : s[j];
+            stageState[c][j] = vexo::flushTiny(s[j]);
         }
-        if (-1e-9f < feedbackSample[c] && feedbackSample[c] < 1e-9f)
-            feedbackSample[c] = 0;
+        feedbackSample[c] = vexo::flushTiny(feedbackSample[c]);
     }
 
     lfoPhase += inc * frames;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerIds.h"
 #include "Vexo.h"
 
 namespace
@@ -21,8 +22,8 @@ struct Pattern
 
     Pattern(int gate, int swing)
     {
-        e->ProcessEvent(72, percent(gate));
-        e->ProcessEvent(73, percent(swing));
+        e->ProcessEvent(ctl::kArpLength, percent(gate));
+        e->ProcessEvent(ctl::kArpSwing, percent(swing));
     }
     void step(int i, int k, int v)
     {
@@ -53,7 +54,7 @@ TEST(ArpTables, NoteStepsStartOnTheirStepAndTheRestHolds)
         ASSERT_EQ(p.e->arpVelTable[t], start ? vel(10 + t / 32) : 1.0f) << t;
     }
     // Steps beyond the step count are written too.
-    p.e->ProcessEvent(320, 0.0f);
+    p.e->ProcessEvent(ctl::kArpSteps, 0.0f);
     p.step(31, 5, 6);
     EXPECT_EQ(p.e->arpKeyTable[992], key(5));
 }
@@ -133,13 +134,13 @@ TEST(ArpTables, LaterStepsWinAtTheSamePosition)
     // A rest on step 1 with the gate at +8 and a note on step 2 swung back by 24 both
     // land on tick 40: step 2 wins.
     Vexo e;
-    e.ProcessEvent(72, 39.5f / 62.0f);
+    e.ProcessEvent(ctl::kArpLength, 39.5f / 62.0f);
     ASSERT_EQ(e.arpGate, 8);
-    e.ProcessEvent(73, 0.0f);
-    e.ProcessEvent(257, key(0));
-    e.ProcessEvent(289, vel(90));
-    e.ProcessEvent(258, key(25));
-    e.ProcessEvent(290, vel(30));
+    e.ProcessEvent(ctl::kArpSwing, 0.0f);
+    e.ProcessEvent(ctl::kArpStepKeys + 1, key(0));
+    e.ProcessEvent(ctl::kArpStepVels + 1, vel(90));
+    e.ProcessEvent(ctl::kArpStepKeys + 2, key(25));
+    e.ProcessEvent(ctl::kArpStepVels + 2, vel(30));
     EXPECT_EQ(e.arpKeyTable[40], key(25));
     EXPECT_EQ(e.arpVelTable[40], vel(30));
 }

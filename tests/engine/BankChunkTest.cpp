@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BankChunk.h"
+#include "ControllerIds.h"
 #include "Vexo.h"
 
 namespace
@@ -105,15 +106,15 @@ TEST(BankChunkWriter, LiveControllersGoIntoTheCurrentRecordOnly)
     const preset other = e->presets[4];
     e->currentProgram = 3;
     std::memcpy(e->controllers, e->presets[3].controllers, sizeof(e->controllers));
-    e->ProcessEvent(28, 0.125f);   // a knob moved since the program change
+    e->ProcessEvent(ctl::kFilterCutoff, 0.125f);   // a knob moved since the program change
     e->controllers[400] = 0.75f;   // entries past the patch controllers travel too
 
     writeBankChunk(*e, false);
-    EXPECT_EQ(e->presets[3].controllers[28], 0.125f);
+    EXPECT_EQ(e->presets[3].controllers[ctl::kFilterCutoff], 0.125f);
     EXPECT_EQ(e->presets[3].controllers[400], 0.75f);
     EXPECT_EQ(std::memcmp(&e->presets[4], &other, sizeof(preset)), 0);
     const auto* saved = reinterpret_cast<const preset*>(g_pconfig + 40);
-    EXPECT_EQ(saved[3].controllers[28], 0.125f);
+    EXPECT_EQ(saved[3].controllers[ctl::kFilterCutoff], 0.125f);
 }
 
 TEST(BankChunkLoad, CurrentFormatBankIsCopiedUnchanged)
@@ -177,14 +178,14 @@ TEST(BankChunkLoad, LegacyArpeggiatorModes)
     const float converted[] = {0.801f, 0.0f, 0.601f, 0.0f, 0.401f, 1.0f, 0.201f, 0.0f};
     auto chunk = makeChunk(128, 9, 0, 20);
     for (int m = 0; m < 8; ++m)
-        recordIn(chunk, m).controllers[125] = (float)m;
-    recordIn(chunk, 8).controllers[125] = -3.0f;
+        recordIn(chunk, m).controllers[ctl::kArpMode] = (float)m;
+    recordIn(chunk, 8).controllers[ctl::kArpMode] = -3.0f;
 
     auto e = std::make_unique<Vexo>();
     e->Load(chunk.data(), 0);
     for (int m = 0; m < 8; ++m)
-        EXPECT_EQ(e->presets[m].controllers[125], converted[m]) << "mode " << m;
-    EXPECT_EQ(e->presets[8].controllers[125], 0.0f);
+        EXPECT_EQ(e->presets[m].controllers[ctl::kArpMode], converted[m]) << "mode " << m;
+    EXPECT_EQ(e->presets[8].controllers[ctl::kArpMode], 0.0f);
 }
 
 TEST(BankChunkLoad, LegacyFolderRewrite)
@@ -225,17 +226,17 @@ TEST(BankChunkLoad, FormatByteIsSignedAndCountIsBounded)
     {
         auto chunk = makeChunk(128, c.count, 0, c.format);
         for (int r = 0; r < 128; ++r)
-            recordIn(chunk, r).controllers[126] = 5.0f;
+            recordIn(chunk, r).controllers[ctl::kFilterType] = 5.0f;
         auto e = std::make_unique<Vexo>();
         e->Load(chunk.data(), 0);
         int converted = 0;
         for (int r = 0; r < 128; ++r)
-            converted += e->presets[r].controllers[126] == 1.0f;
+            converted += e->presets[r].controllers[ctl::kFilterType] == 1.0f;
         EXPECT_EQ(converted, c.convertedRecords) << "format " << (int)c.format << " count " << c.count;
         if (c.convertedRecords > 0 && c.convertedRecords < 128)
         {
-            EXPECT_EQ(e->presets[c.convertedRecords - 1].controllers[126], 1.0f);
-            EXPECT_EQ(e->presets[c.convertedRecords].controllers[126], 5.0f);
+            EXPECT_EQ(e->presets[c.convertedRecords - 1].controllers[ctl::kFilterType], 1.0f);
+            EXPECT_EQ(e->presets[c.convertedRecords].controllers[ctl::kFilterType], 5.0f);
         }
     }
 }
@@ -264,10 +265,10 @@ TEST(BankChunkLoad, LegacySinglePatchConvertsOnlyItsModulationSlots)
 {
     auto chunk = makeChunk(1, 1, 9, 20);
     preset& r = recordIn(chunk, 0);
-    r.controllers[128] = 6.0f;
-    r.controllers[192] = 3.0f;
-    r.controllers[125] = 5.0f;
-    r.controllers[126] = 3.0f;
+    r.controllers[ctl::kModSources] = 6.0f;
+    r.controllers[ctl::kModDests] = 3.0f;
+    r.controllers[ctl::kArpMode] = 5.0f;
+    r.controllers[ctl::kFilterType] = 3.0f;
     std::strcpy(r.fileName, "Old/Cello.sfz");
     std::strcpy(r.folder, "Old/");
 
@@ -275,10 +276,10 @@ TEST(BankChunkLoad, LegacySinglePatchConvertsOnlyItsModulationSlots)
     std::strcpy(e->instrumentFolder, "/banks/");
     EXPECT_EQ(e->Load(chunk.data(), 1), 9);
     const preset& p = e->presets[9];
-    EXPECT_EQ(p.controllers[128], 7.0f / 23);
-    EXPECT_EQ(p.controllers[192], 1.0f);
-    EXPECT_EQ(p.controllers[125], 5.0f);
-    EXPECT_EQ(p.controllers[126], 3.0f);
+    EXPECT_EQ(p.controllers[ctl::kModSources], 7.0f / 23);
+    EXPECT_EQ(p.controllers[ctl::kModDests], 1.0f);
+    EXPECT_EQ(p.controllers[ctl::kArpMode], 5.0f);
+    EXPECT_EQ(p.controllers[ctl::kFilterType], 3.0f);
     EXPECT_STREQ(p.fileName, "Old/Cello.sfz");
     EXPECT_STREQ(p.folder, "Old/");
 }
@@ -318,7 +319,7 @@ TEST(BankChunkLoad, RefusedChunksLeaveTheBankUntouched)
     for (const auto& c : cases)
     {
         auto chunk = makeChunk(128, 128, c.current, 21);
-        recordIn(chunk, 0).controllers[28] = 0.25f;
+        recordIn(chunk, 0).controllers[ctl::kFilterCutoff] = 0.25f;
         auto e = std::make_unique<Vexo>();
         e->currentProgram = 17;
         const auto before = bankBytes(*e);

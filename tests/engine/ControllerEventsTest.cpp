@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "ControllerCatalogue.h"
+#include "ControllerIds.h"
+#include "DspMath.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
+#include "InitPatchEngine.h"
 #include "Vexo.h"
 
 namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 using Call = std::pair<int, float>;
 
@@ -99,8 +102,7 @@ uint32_t bitsOf(float f)
 void fillState(Engine& engine)
 {
     engine->Prepare(44100.0);
-    for (int id = 0; id < kPatchControllers; ++id)
-        engine.send(id, initpatch.controllers[id]);
+    testengine::pushInitPatch(*engine.e);
     for (int s = 0; s < Vexo::kVoiceSlots; ++s)
     {
         voice& v = engine->voices[s];
@@ -249,8 +251,7 @@ TEST(ControllerEvents, DerivedCountsAndIndicesStayInRange)
 TEST(ControllerEvents, InitPatchPush)
 {
     Engine engine;
-    for (int id = 0; id < kPatchControllers; ++id)
-        engine.send(id, initpatch.controllers[id]);
+    testengine::pushInitPatch(*engine.e);
     EXPECT_EQ(engine->polyphony, 12);
     EXPECT_EQ(engine->arpSteps, 8);
     EXPECT_EQ(engine->arpGate, 0);
@@ -313,7 +314,7 @@ TEST(ControllerEvents, EnvelopeControllers)
     }
     checkFloatRows(rows);
     auto e = fresh();
-    e->ProcessEvent(20, 0.5f);
+    e->ProcessEvent(ctl::kAmpSustain, 0.5f);
     EXPECT_EQ(e->ampEnv[0], 0.25f);
 }
 
@@ -340,11 +341,11 @@ TEST(ControllerEvents, FilterAndOutputControllers)
     for (float v : {0.25f, 0.5f, 1.0f})
     {
         auto e = fresh();
-        e->ProcessEvent(29, v);
+        e->ProcessEvent(ctl::kFilterResonance, v);
         EXPECT_NEAR(e->resonanceDamping, std::pow(32.0, -v), 1e-6) << v;
     }
     auto e = fresh();
-    e->ProcessEvent(113, 0.3f);
+    e->ProcessEvent(ctl::kModWheel, 0.3f);
     EXPECT_EQ(e->modWheel, (double)0.3f);
 }
 
@@ -429,13 +430,13 @@ TEST(ControllerEvents, PolyphonyAndArpeggiatorCounts)
     for (int i = 0; i <= 32; ++i)
     {
         auto e = fresh();
-        e->ProcessEvent(321, (float)i / 32.0f);
+        e->ProcessEvent(ctl::kPolyphony, (float)i / 32.0f);
         EXPECT_EQ(e->polyphony, 8 + i) << i;
     }
     for (int i = 0; i <= 31; ++i)
     {
         auto e = fresh();
-        e->ProcessEvent(320, (float)i / 31.0f);
+        e->ProcessEvent(ctl::kArpSteps, (float)i / 31.0f);
         EXPECT_EQ(e->arpSteps, i + 1) << i;
     }
     struct Row { int id; float value; int expected; };
@@ -452,11 +453,11 @@ TEST(ControllerEvents, PolyphonyAndArpeggiatorCounts)
         EXPECT_EQ(got, r.expected) << "id " << r.id << " value " << r.value;
     }
     auto e = fresh();
-    e->ProcessEvent(71, 0.0f);
+    e->ProcessEvent(ctl::kArpRate, 0.0f);
     EXPECT_DOUBLE_EQ(e->arpFreeRate, 0.1);
-    e->ProcessEvent(71, 1.0f);
+    e->ProcessEvent(ctl::kArpRate, 1.0f);
     EXPECT_NEAR(e->arpFreeRate, 100.0, 1e-9);
-    e->ProcessEvent(71, 0.5f);
+    e->ProcessEvent(ctl::kArpRate, 0.5f);
     EXPECT_NEAR(e->arpFreeRate, std::sqrt(10.0), 1e-9);
 }
 
@@ -484,7 +485,7 @@ TEST(ControllerEvents, MasterEq)
     auto e = fresh();
     for (auto [v, g] : {std::pair{0.0f, 0.1f}, {0.5f, 1.0f}, {1.0f, 10.0f}, {0.75f, (float)std::sqrt(10.0)}})
     {
-        e->ProcessEvent(104, v);
+        e->ProcessEvent(ctl::kEq1Gain, v);
         EXPECT_EQ(e->eqGain[0], g) << v;
     }
 }
@@ -505,7 +506,7 @@ TEST(ControllerEvents, SourceItemsLandOnTheirSources)
     for (auto [v, choice] : {std::pair{1.000001f, 23}, {1.3f, 23}, {-0.5f, 0}, {-kInf, 0}, {kInf, 23}})
     {
         auto e = fresh();
-        e->ProcessEvent(140, v);
+        e->ProcessEvent(ctl::kModSources + 12, v);
         EXPECT_EQ(e->modSource[12], allsrc[choice]) << v;
     }
 }
@@ -523,7 +524,7 @@ TEST(ControllerEvents, DestinationItemsLandOnTheirCodes)
     for (auto [v, choice] : {std::pair{3.000001f, 31}, {1.3f, 31}, {-0.2f, 0}, {-kInf, 0}, {kInf, 31}})
     {
         auto e = fresh();
-        e->ProcessEvent(200, v);
+        e->ProcessEvent(ctl::kModDests + 8, v);
         EXPECT_EQ(e->modDest[8], alldest[choice]) << v;
     }
 }
@@ -535,7 +536,7 @@ TEST(ControllerEvents, AmountsArriveAsWholeHundredths)
     {
         // The parameter's normalisation of an integer -100..100.
         const float v = (float)(a + 100) / 200.0f;
-        e->ProcessEvent(165, v);
+        e->ProcessEvent(ctl::kModAmounts + 5, v);
         EXPECT_EQ(e->modAmount[5], a * 0.01) << a;
         EXPECT_EQ(std::lround(e->modAmount[5] * 100.0), a) << a;
     }
@@ -544,7 +545,7 @@ TEST(ControllerEvents, AmountsArriveAsWholeHundredths)
                         {1.000001f, 1.0}, {2.0f, 1.0}, {-3.0f, -1.0}};
     for (const auto& r : rows)
     {
-        e->ProcessEvent(160, r.value);
+        e->ProcessEvent(ctl::kModAmounts, r.value);
         EXPECT_EQ(e->modAmount[0], r.amount) << r.value;
     }
 }
@@ -553,18 +554,18 @@ TEST(ControllerEvents, HighestModSlotOnlyGrows)
 {
     auto e = fresh();
     EXPECT_EQ(e->highestModSlot, 0);
-    e->ProcessEvent(160, 0.7f);
+    e->ProcessEvent(ctl::kModAmounts, 0.7f);
     EXPECT_EQ(e->highestModSlot, 0);
-    e->ProcessEvent(180, 0.7f);
+    e->ProcessEvent(ctl::kModAmounts + 20, 0.7f);
     EXPECT_EQ(e->highestModSlot, 20);
-    e->ProcessEvent(165, 0.7f);
+    e->ProcessEvent(ctl::kModAmounts + 5, 0.7f);
     EXPECT_EQ(e->highestModSlot, 20);
-    e->ProcessEvent(183, 0.5f);   // an amount of 0 counts as set
+    e->ProcessEvent(ctl::kModAmounts + 23, 0.5f);   // an amount of 0 counts as set
     EXPECT_EQ(e->highestModSlot, 23);
     // Source and destination choices do not move it.
     auto f = fresh();
-    f->ProcessEvent(151, 1.0f);
-    f->ProcessEvent(215, 1.0f);
+    f->ProcessEvent(ctl::kModSources + 23, 1.0f);
+    f->ProcessEvent(ctl::kModDests + 23, 1.0f);
     EXPECT_EQ(f->highestModSlot, 0);
 }
 
@@ -607,14 +608,14 @@ TEST(ControllerEvents, LfoRatesFreeAndSynced)
 
     // Switching sync off goes back to the free rate; a tempo change waits for the next event.
     auto e = fresh();
-    e->ProcessEvent(43, 0.5f);
-    e->ProcessEvent(46, 1.0f);
+    e->ProcessEvent(ctl::kLfo2Rate, 0.5f);
+    e->ProcessEvent(ctl::kLfo2Sync, 1.0f);
     EXPECT_EQ(e->lfoRateHz[1], 1.0f);
     e->tempo = 60.0f;
     EXPECT_EQ(e->lfoRateHz[1], 1.0f);
-    e->ProcessEvent(46, 1.0f);
+    e->ProcessEvent(ctl::kLfo2Sync, 1.0f);
     EXPECT_EQ(e->lfoRateHz[1], 0.5f);
-    e->ProcessEvent(46, 0.0f);
+    e->ProcessEvent(ctl::kLfo2Sync, 0.0f);
     EXPECT_NEAR(e->lfoRateHz[1], std::sqrt(10.0), 1e-5);
     EXPECT_EQ(e->lfoRateHz[0], 0.0f);   // the other LFOs are untouched
     EXPECT_EQ(e->lfoRateHz[2], 0.0f);
@@ -781,8 +782,8 @@ TEST(ControllerEvents, MonoModeOff)
 TEST(ControllerEvents, ArpeggiatorStepsAreStoredAndRebuild)
 {
     auto e = fresh();
-    e->ProcessEvent(72, 0.5f);   // gate 0
-    e->ProcessEvent(73, 0.5f);   // no swing
+    e->ProcessEvent(ctl::kArpLength, 0.5f);   // gate 0
+    e->ProcessEvent(ctl::kArpSwing, 0.5f);   // no swing
     for (int i = 0; i < 32; ++i)
     {
         e->ProcessEvent(256 + i, (float)(i + 1) / 128.0f);
@@ -796,15 +797,15 @@ TEST(ControllerEvents, ArpeggiatorStepsAreStoredAndRebuild)
         EXPECT_EQ(e->arpVelTable[32 * i], e->arpStepVels[i]) << i;
     }
     // The step count does not rebuild.
-    e->ProcessEvent(256, 0.0f);
+    e->ProcessEvent(ctl::kArpStepKeys, 0.0f);
     e->arpKeyTable[0] = 7.0f;
-    e->ProcessEvent(320, 0.5f);
+    e->ProcessEvent(ctl::kArpSteps, 0.5f);
     EXPECT_EQ(e->arpKeyTable[0], 7.0f);
     // Gate and swing do.
-    e->ProcessEvent(72, 0.5f);
+    e->ProcessEvent(ctl::kArpLength, 0.5f);
     EXPECT_EQ(e->arpKeyTable[0], 0.0f);
     e->arpKeyTable[0] = 7.0f;
-    e->ProcessEvent(73, 0.5f);
+    e->ProcessEvent(ctl::kArpSwing, 0.5f);
     EXPECT_EQ(e->arpKeyTable[0], 0.0f);
 }
 
@@ -853,6 +854,6 @@ TEST(ControllerEvents, OutOfRangeValuesGiveFiniteSettings)
                         std::isfinite(e->lfoFadeIn[n]));
         }
         EXPECT_TRUE(std::isfinite(e->resonanceDamping));
-        EXPECT_EQ(e->controllers[104], stray);   // recorded as it came
+        EXPECT_EQ(e->controllers[ctl::kEq1Gain], stray);   // recorded as it came
     }
 }

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "ControllerCatalogue.h"
+#include "DspMath.h"
 #include "FxDelay.h"
 #include "Vexo.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 struct Stereo
 {
@@ -316,11 +317,12 @@ TEST(Delay, FlatColourIsAWire)
         s.L[f] = (float)std::sin(2.0 * kPi * 1000.0 * (double)f / 44100.0);
     const std::vector<float> in = s.L;
     run(*d, s);
-    EXPECT_EQ(d->colourCoef[0], 1.0f);
+    // y = x, with no recursion that rounding could keep ringing.
+    EXPECT_EQ(d->colourCoef[0], 0.0f);
     EXPECT_EQ(d->colourCoef[1], 1.0f);
-    EXPECT_EQ(d->colourCoef[2], 1.0f);
+    EXPECT_EQ(d->colourCoef[2], 0.0f);
     for (size_t f = 0; f < 3000; ++f)
-        ASSERT_NEAR(s.L[f + 2756], in[f], 1e-6f) << f;
+        ASSERT_EQ(s.L[f + 2756], in[f]) << f;
 }
 
 TEST(Delay, ColourPositionsSetTheFilterCorner)

@@ -7,12 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerValues.h"
 #include "Distortion.h"
 #include "Vexo.h"
 
 namespace
 {
-enum { kLpCrunch, kHpCrunch, kLpToxic, kHpToxic, kLpValve, kHpValve, kLpOnly, kHpOnly, kLpClip };
+using namespace ctl::dist;   // the types
 
 class DistortionTest : public testing::Test
 {

@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "DspMath.h"
 #include "DspTables.h"
 #include "Vexo.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 }
 
 TEST(Prepare, EngineMembersAt44100)

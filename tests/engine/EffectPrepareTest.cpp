@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ControllerIds.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "Vexo.h"
@@ -12,10 +13,10 @@ TEST(EffectPrepare, RateChangeKeepsThePatchReverbAndDelay)
 {
     auto e = std::make_unique<Vexo>();
     e->Prepare(44100.0);
-    e->ProcessEvent(91, 0.75f);          // Hall
-    e->ProcessEvent(95, 0.1f);           // 10 ms predelay
-    e->ProcessEvent(85, 6.5f / 8.0f);    // Multitap
-    e->ProcessEvent(86, 0.25f);          // colour 32
+    e->ProcessEvent(ctl::kReverbType, 0.75f);          // Hall
+    e->ProcessEvent(ctl::kReverbPredelay, 0.1f);           // 10 ms predelay
+    e->ProcessEvent(ctl::kDelayType, 6.5f / 8.0f);    // Multitap
+    e->ProcessEvent(ctl::kDelayColour, 0.25f);          // colour 32
     ASSERT_EQ(e->reverb->type, FxReverb::kHall);
 
     e->Prepare(48000.0);
@@ -32,7 +33,7 @@ TEST(EffectPrepare, RateChangeKeepsThePatchReverbAndDelay)
 
     // A Room patch is still Room after the forced selection; its taps follow the rate
     // because the predelay is applied again.
-    e->ProcessEvent(91, 0.5f);
+    e->ProcessEvent(ctl::kReverbType, 0.5f);
     e->Prepare(96000.0);
     EXPECT_EQ(e->reverb->type, FxReverb::kRoom);
     EXPECT_EQ(e->reverb->predelay, 960);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerIds.h"
 #include "FxDelay.h"
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
@@ -180,7 +181,7 @@ void dirty(Vexo& e)
     e.eqState[9] = 0.1f;
     e.cutoffTarget = 0.8f;
     e.cutoffSmoothed = 0.2f;
-    e.controllers[28] = 0.8f;
+    e.controllers[ctl::kFilterCutoff] = 0.8f;
     e.modWheel = 0.6;
     e.polyphony = 20;
     e.filterType = 3;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerIds.h"
+#include "ControllerValues.h"
 #include "DspTables.h"
 #include "Vexo.h"
 
@@ -16,7 +18,7 @@ constexpr float kGuard = 123.0f;                 // marks points a cook must lea
 constexpr float kCanary = -77.0f;
 constexpr int kCanaries = 16;
 
-enum { kRamp = 0, kPulse = 1, kSine = 2, kRandom = 3 };
+using namespace ctl::lfo;   // the shapes
 
 // An engine whose LFO tables sit inside a larger buffer: canaries after the guard
 // point show any write beyond the table.
@@ -49,7 +51,7 @@ struct Fixture
     void cook(int n, int shape, float skew)
     {
         e->lfoShape[n] = (uint8_t)shape;
-        e->ProcessEvent(35 + 9 * n, skew);
+        e->ProcessEvent(ctl::kLfo1Skew + ctl::kLfoStride * n, skew);
     }
     void expectCanaries(int n) const
     {
@@ -145,7 +147,7 @@ TEST(LfoTables, MiddleSkewGivesTheSourceWaves)
     const float* rampSource[3] = {g_fSawTab, g_fSawTab2, g_fSawTab2};
     for (int n = 0; n < 3; ++n)
     {
-        f.cook(n, kRamp, 0.5f);
+        f.cook(n, kSkewedRamp, 0.5f);
         const int last = n == 0 ? 2047 : 2048;
         for (int i = 0; i <= last; ++i)
             ASSERT_EQ(f.table(n)[i], rampSource[n][i]) << "LFO " << n + 1 << " ramp " << i;
@@ -153,7 +155,7 @@ TEST(LfoTables, MiddleSkewGivesTheSourceWaves)
         {
             EXPECT_EQ(f.table(0)[2048], kGuard);
         }
-        f.cook(n, kSine, 0.5f);
+        f.cook(n, kShapedSine, 0.5f);
         EXPECT_EQ(std::memcmp(f.table(n), g_fSinTab, sizeof(float) * kPoints), 0) << "LFO " << n + 1;
         f.expectCanaries(n);
     }
@@ -166,7 +168,7 @@ TEST(LfoTables, SkewShapesRampAndSine)
         Fixture f;
         const float* src = n == 0 ? g_fSawTab : g_fSawTab2;
         // Skew 1: ramp exponent 4, sine exponent 2.
-        f.cook(n, kRamp, 1.0f);
+        f.cook(n, kSkewedRamp, 1.0f);
         const float e = f.e->lfoRampPower[n];
         EXPECT_FLOAT_EQ(e, 4.0f);
         for (int i : {0, 64, 700, 1024, 2047})
@@ -175,7 +177,7 @@ TEST(LfoTables, SkewShapesRampAndSine)
         const int zeroAt = n == 0 ? 1024 : 64;
         EXPECT_NEAR(f.table(n)[zeroAt], -0.875f, 1e-6f);
 
-        f.cook(n, kSine, 1.0f);
+        f.cook(n, kShapedSine, 1.0f);
         const float p = f.e->lfoSkewPower[n];
         EXPECT_NEAR(f.table(n)[512], 0.999 * 0.999, 1e-6);
         EXPECT_NEAR(f.table(n)[1536], -0.999 * 0.999, 1e-6);   // the sign is kept
@@ -232,11 +234,11 @@ TEST(LfoTables, CookingBeforeTheGlobalTablesExist)
     for (int n = 0; n < 3; ++n)
     {
         const int last = n == 0 ? 2047 : 2048;
-        f.cook(n, kRamp, 1.0f);
+        f.cook(n, kSkewedRamp, 1.0f);
         const float constant = 2.0f * std::pow(0.5f, f.e->lfoRampPower[n]) - 1.0f;
         for (int i = 0; i <= last; ++i)
             ASSERT_EQ(f.table(n)[i], constant) << i;
-        for (int shape : {kSine, kRandom})
+        for (int shape : {kShapedSine, kRandom})
         {
             f.cook(n, shape, 0.7f);
             for (int i = 0; i <= last; ++i)

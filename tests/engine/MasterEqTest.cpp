@@ -7,11 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerValues.h"
 #include "Vexo.h"
 
 namespace
 {
-enum { kPeaking, kLowShelf, kHighShelf };
+using namespace ctl::eq;   // band types
 
 struct Band { uint8_t type; float freq, q, gain; };
 

@@ -23,6 +23,8 @@
 
 #include "Alert.h"
 #include "BankChunk.h"
+#include "ControllerIds.h"
+#include "TempFolder.h"
 #include "Vexo.h"
 
 namespace fs = std::filesystem;
@@ -89,9 +91,8 @@ class PatchFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "velmora-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(folder.path().empty());
+        dir = folder.path();
         previousHandler = setAlertHandler(recordAlert);
         g_alerts.clear();
     }
@@ -99,8 +100,6 @@ protected:
     void TearDown() override
     {
         setAlertHandler(previousHandler);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -139,7 +138,8 @@ protected:
         return names;
     }
 
-    std::string dir;
+    TempFolder folder;
+    std::string dir;   // folder's path
     AlertHandler previousHandler = nullptr;
 };
 } // namespace
@@ -202,15 +202,15 @@ TEST_F(PatchFiles, BankRoundTrip)
     auto source = std::make_unique<Vexo>();
     fillDistinctBank(*source);
     select(*source, 9);
-    source->ProcessEvent(28, 0.3125f);   // moved since the program change
+    source->ProcessEvent(ctl::kFilterCutoff, 0.3125f);   // moved since the program change
     ASSERT_TRUE(loadSave(*source, path("Strings.fxb"), 1));
-    EXPECT_EQ(source->presets[9].controllers[28], 0.3125f);
+    EXPECT_EQ(source->presets[9].controllers[ctl::kFilterCutoff], 0.3125f);
 
     auto e = std::make_unique<Vexo>();
     e->currentProgram = 4;
     ASSERT_TRUE(loadSave(*e, path("Strings.fxb"), 0));
     EXPECT_TRUE(bankBytes(*e) == bankBytes(*source));
-    EXPECT_EQ(e->presets[9].controllers[28], 0.3125f);
+    EXPECT_EQ(e->presets[9].controllers[ctl::kFilterCutoff], 0.3125f);
     EXPECT_EQ(e->bankInstalled, 1);
     EXPECT_EQ(e->currentProgram, 4);   // the caller selects a patch afterwards
     EXPECT_EQ(std::string(e->instrumentFolder), dir + "/Strings/");
@@ -395,7 +395,7 @@ TEST_F(PatchFiles, FailedSaveKeepsTheOldFileAndSaysSo)
     auto e = std::make_unique<Vexo>();
     fillDistinctBank(*e);
     select(*e, 9);
-    e->ProcessEvent(28, 0.8125f);   // moved since the program change, not yet in the record
+    e->ProcessEvent(ctl::kFilterCutoff, 0.8125f);   // moved since the program change, not yet in the record
     const auto bankBefore = bankBytes(*e);
 
     // A full disk: writes stop short of the bank.
@@ -444,7 +444,7 @@ TEST_F(PatchFiles, FailedSaveKeepsTheOldFileAndSaysSo)
 
     // Once a save succeeds the record holds the moved knob.
     EXPECT_TRUE(loadSave(*e, target, 1));
-    EXPECT_EQ(e->presets[9].controllers[28], 0.8125f);
+    EXPECT_EQ(e->presets[9].controllers[ctl::kFilterCutoff], 0.8125f);
 }
 
 TEST_F(PatchFiles, ReadOnlyFileIsNotReplaced)
@@ -455,7 +455,7 @@ TEST_F(PatchFiles, ReadOnlyFileIsNotReplaced)
     const auto old = savedPatch(target, 2);
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto e = std::make_unique<Vexo>();
-    e->ProcessEvent(28, 0.8125f);
+    e->ProcessEvent(ctl::kFilterCutoff, 0.8125f);
     const auto bankBefore = bankBytes(*e);
 
     EXPECT_FALSE(loadSave(*e, target, 3));

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "DspMath.h"
 #include "DspTables.h"
 #include "FxReverb.h"
 #include "Random.h"
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 float flushTiny(float x)
 {

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "DspMath.h"
 #include "DspTables.h"
 #include "FxReverb.h"
 #include "Random.h"
@@ -18,7 +19,7 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using vexo::kPi;
 
 struct Stereo
 {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "ControllerValues.h"
 #include "ControllerCatalogue.h"
 #include "Random.h"
 #include "TestRegions.h"
@@ -17,20 +18,9 @@ using voicerender::VoiceModulation;
 
 namespace
 {
-// Source ids and destination codes used below.
-enum
-{
-    kVelocity = 1, kNote = 2, kWheel = 3, kBend = 4, kTouch = 5, kRandom = 6, kConst = 7,
-    kArpNote = 8, kArpVel = 9, kFoot = 11, kExpr = 12, kLfo1 = 13, kLfo2 = 14, kLfo3 = 15,
-    kLfo1Wheel = 16, kLfo2Touch = 20, kAmpEnvSrc = 22, kFilterEnvSrc = 23, kModEnvSrc = 25
-};
-enum
-{
-    kPitchSemi = 1, kPitchFine = 2, kVolume = 3, kPan = 4, kCutoff = 5, kEnvAmount = 6,
-    kAmpAttack = 17, kAmpSustain = 19, kFilterRelease = 24, kFilterReso = 26, kAmpHold = 31,
-    kLfo1Rate = 34, kLfo2Rate = 35, kLfo1Phase = 43, kLfo3Phase = 45, kModDecay = 58,
-    kDryWet = 86, kLevel = 88, kKeytrack = 92, kWheelCurve = 94, kVelocityCurve = 95
-};
+// Source ids and destination codes.
+using namespace ctl::src;
+using namespace ctl::dest;
 
 class VoiceMatrix : public ::testing::Test
 {
@@ -119,7 +109,7 @@ TEST_F(VoiceMatrix, SourcesGiveTheirValues)
         {"note 72", kNote, [](Vexo&, voice& x) { x.pitch = 72 * 128.0f; }, 0.2},
         {"wheel", kWheel, [](Vexo& e, voice&) { e.modWheelSmoothed = 0.3; }, 0.3},
         {"pitch wheel", kBend, [](Vexo& e, voice&) { e.pitchBend = -0.5; }, -0.5},
-        {"aftertouch", kTouch, [](Vexo& e, voice&) { e.aftertouch = 0.7; }, 0.7},
+        {"aftertouch", kAftertouch, [](Vexo& e, voice&) { e.aftertouch = 0.7; }, 0.7},
         {"random", kRandom, [](Vexo&, voice& x) { x.randomValue = -0.375f; }, -0.375},
         {"const", kConst, none, 1.0},
         {"arp note, arpeggiator off", kArpNote, [](Vexo& e, voice&) { e.arpNoteStream[0] = 0.25f; }, 0.5},
@@ -127,10 +117,10 @@ TEST_F(VoiceMatrix, SourcesGiveTheirValues)
         {"arp velocity, arpeggiator off", kArpVel, none, 0.5},
         {"arp velocity", kArpVel, [](Vexo& e, voice&) { e.arpOn = 1; e.arpVelStream[0] = 0.75f; }, 0.75},
         {"foot", kFoot, [](Vexo& e, voice&) { e.footPedal = 0.4; }, 0.4},
-        {"expression", kExpr, [](Vexo& e, voice&) { e.expression = 0.6; }, 0.6},
-        {"amp envelope", kAmpEnvSrc, [](Vexo&, voice& x) { x.ampLevel = 0.375f; }, 0.375},
-        {"filter envelope", kFilterEnvSrc, [](Vexo&, voice& x) { x.filterEnvLevel = 0.625f; }, 0.625},
-        {"mod envelope", kModEnvSrc, [](Vexo&, voice& x) { x.modEnvLevel = 0.5f; }, 0.5},
+        {"expression", kExpression, [](Vexo& e, voice&) { e.expression = 0.6; }, 0.6},
+        {"amp envelope", ctl::src::kAmpEnv, [](Vexo&, voice& x) { x.ampLevel = 0.375f; }, 0.375},
+        {"filter envelope", ctl::src::kFilterEnv, [](Vexo&, voice& x) { x.filterEnvLevel = 0.625f; }, 0.625},
+        {"mod envelope", ctl::src::kModEnv, [](Vexo&, voice& x) { x.modEnvLevel = 0.5f; }, 0.5},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +210,7 @@ TEST_F(VoiceMatrix, PanMapsUnipolarSourcesToBothSides)
     };
     // The foot controller is unipolar, aftertouch is not.
     const Case cases[] = {{kFoot, 0.0, -1.0}, {kFoot, 1.0, 1.0}, {kFoot, 0.5, 0.0},
-                          {kTouch, 0.5, 0.5}, {kTouch, 0.0, 0.0}};
+                          {kAftertouch, 0.5, 0.5}, {kAftertouch, 0.0, 0.0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "source " << c.source << " value " << c.value);
@@ -270,7 +260,7 @@ TEST_F(VoiceMatrix, FilterAndEnvelopeDestinations)
     setSlot(*engine, 6, kConst, kAmpSustain, -0.5);
     setSlot(*engine, 7, kBend, kFilterRelease, 0.2);
     setSlot(*engine, 8, kConst, kModDecay, 0.1);
-    setSlot(*engine, 9, kConst, kFilterReso, 1.0);
+    setSlot(*engine, 9, kConst, kResonance, 1.0);
     setSlot(*engine, 10, kConst, kWheelCurve, 1.0);
     setSlot(*engine, 11, kConst, kVelocityCurve, 1.0);
     const VoiceModulation m = modulate();
@@ -490,7 +480,7 @@ TEST_F(VoiceMatrix, ModEnvelopeSourceStartsAtFullLevelWithoutAttack)
 {
     engine->modEnv[0] = 0.0f;
     v.age = 0;
-    setSlot(*engine, 0, kModEnvSrc, kVolume, 1.0);
+    setSlot(*engine, 0, ctl::src::kModEnv, kVolume, 1.0);
     const VoiceModulation m = modulate();
     EXPECT_TRUE(m.modEnvUsed);
     EXPECT_EQ(m.volume, 1.0);
@@ -501,7 +491,7 @@ TEST_F(VoiceMatrix, ModEnvelopeSourceStartsAtFullLevelWithoutAttack)
     SetUp();
     engine->modEnv[0] = 0.5f;
     v.age = 0;
-    setSlot(*engine, 0, kModEnvSrc, kVolume, 1.0);
+    setSlot(*engine, 0, ctl::src::kModEnv, kVolume, 1.0);
     EXPECT_EQ(modulate().volume, 0.0);
     EXPECT_EQ(v.modEnvStage, 0);
 }

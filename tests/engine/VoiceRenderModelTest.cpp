@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ControllerValues.h"
 #include "DspTables.h"
 #include "TestRegions.h"
 #include "TestVoiceEngine.h"
@@ -16,8 +17,8 @@
 namespace
 {
 // Sources and destinations the model knows.
-enum { kVelocity = 1, kNote = 2, kConst = 7, kLfo1 = 13, kLfo2 = 14, kLfo3 = 15 };
-enum { kPitchFine = 2, kVolume = 3, kPan = 4, kCutoff = 5, kEnvAmount = 6, kDryWet = 86, kLevel = 88, kKeytrack = 92 };
+using namespace ctl::src;
+using namespace ctl::dest;
 
 int envIndex(double x)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DspTables.h"
+#include "InitPatchEngine.h"
 #include "TestRegions.h"
 #include "TestVoiceEngine.h"
 #include "Vexo.h"
@@ -668,10 +669,7 @@ TEST(VoiceEndToEnd, InitPatchPlaysAConstantRegion)
 {
     // "Init Patch" pushed controller by controller, as a program change does, then a
     // note on a looped region of constant 0.5 at its key centre.
-    auto engine = std::make_unique<Vexo>();
-    engine->Prepare(44100.0);
-    for (int id = 0; id < 337; ++id)
-        engine->ProcessEvent(id, initpatch.controllers[id]);
+    auto engine = testengine::initPatchEngine(44100.0);
     install(*engine, {testregions::loopedRegion(std::vector<float>(1000, 0.5f), 1, 0.0, 1000.0)});
     engine->AllocVoice(60, 100, 0, 0);
 

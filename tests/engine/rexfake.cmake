@@ -6,7 +6,8 @@ function(velmora_add_rexfake target)
     add_library(${target} MODULE ${REXFAKE_DIR}/RexFake.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/engine ${REXFAKE_DIR})
     # Without unique symbols the library really unloads, as the loader expects.
-    target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+    velmora_own_flags(${target})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     target_compile_definitions(${target} PRIVATE ${ARGN})
     set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                                                VISIBILITY_INLINES_HIDDEN ON)

@@ -6,20 +6,14 @@
 
 #include "Arpeggiator.h"
 #include "ControllerCatalogue.h"
+#include "ControllerIds.h"
+#include "ControllerValues.h"
 #include "NoteQueue.h"
 #include "ProcessorHarness.h"
 
 namespace
 {
-enum Mode
-{
-    kChord = 0,
-    kDuophonic = 1,
-    kModulation = 2,
-    kOneShot = 3,
-    kSimple = 4,
-    kDynamic = 5,
-};
+using namespace ctl::arp;   // the modes
 
 struct Note
 {
@@ -345,7 +339,7 @@ TEST(Arpeggiator, RestartsOnlyOnTheFirstHeldKeyExceptInModulationMode)
     {
         harness::Rig r;
         r.p->parameters.getParameter("115")->setValueNotifyingHost(1.0f);   // arpeggiator on
-        r.e.ProcessEvent(125, mode / 5.0f);
+        r.e.ProcessEvent(ctl::kArpMode, mode / 5.0f);
         r.block({harness::noteOn(60, 100)}, 100);
         EXPECT_EQ(r.e.arpHeld[60], 100);
         const uint32_t afterFirst = r.e.arpTickCount;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "ControllerIds.h"
 #include "NoteQueue.h"
 #include "OutputStage.h"
 #include "ProcessorHarness.h"
@@ -601,10 +602,10 @@ TEST(BlockDriver, OutputGainRampAndDcBlockerOnTheRenderedBlock)
     }
 
     // The DC blocker filters the gained signal, starting from rest.
-    treated.set(74, plain.e.controllers[74]);
+    treated.set(74, plain.e.controllers[ctl::kVolume]);
     treated.block();
     plain.block();
-    treated.e.ProcessEvent(32, 1.0f);
+    treated.e.ProcessEvent(ctl::kDcBlocker, 1.0f);
     plain.block();
     treated.block();
     const float a = treated.e.dcCoef[0];

@@ -6,16 +6,13 @@
 
 #include "BlockModulation.h"
 #include "ControllerCatalogue.h"
+#include "ControllerIds.h"
+#include "ControllerValues.h"
 #include "ProcessorHarness.h"
 
 namespace
 {
-constexpr int kConst = 7;       // source ids as the matrix stores them
-constexpr int kVelocity = 1;
-constexpr int kNoteNumber = 2;
-constexpr int kWheel = 3;
-constexpr int kLfo2 = 14;
-constexpr int kAmpEnv = 22;
+using namespace ctl::src;   // source ids as the matrix stores them
 
 struct Engine
 {
@@ -163,7 +160,7 @@ TEST(BlockModulation, BlockLevelSourceValues)
         double value;
     };
     for (Case c : {Case{kConst, 1.0}, Case{kWheel, 0.4}, Case{kAmpEnv, 0.5}, Case{kLfo2, 0.25},
-                   Case{kVelocity, 0.0}, Case{kNoteNumber, 0.0}})
+                   Case{kVelocity, 0.0}, Case{kNote, 0.0}})
     {
         m.slot(0, c.source, 94, 1.0);
         runBlockRateModulation(m.e);
@@ -197,7 +194,7 @@ TEST(BlockModulation, GlobalLfoRunsOnFromBlockToBlock)
 {
     harness::Rig r(300);
     r.e.lfoSync[1] = 0;
-    r.e.ProcessEvent(43, 0.5f);
+    r.e.ProcessEvent(ctl::kLfo2Rate, 0.5f);
     r.e.globLfo.phase = 5;
     r.block();
     const uint32_t increment = r.e.globLfo.increment;

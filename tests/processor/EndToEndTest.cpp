@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AlertRecorder.h"
+#include "ControllerIds.h"
 #include "ProcessorHarness.h"
 
 using harness::nameInstrument;
@@ -19,7 +20,7 @@ TEST(EndToEnd, PlaysANoteAtTheLevelAndPitchThePatchImplies)
     Rig r(441);
     AlertRecorder alerts;
     nameInstrument(r.e, 1, dir.path() + "/", "tone.sfz");
-    r.e.presets[1].controllers[74] = 0.5f;   // output gain 1
+    r.e.presets[1].controllers[ctl::kVolume] = 0.5f;   // output gain 1
     r.p->setCurrentProgram(1);
     ASSERT_EQ(r.e.regionCount, 1);
     ASSERT_TRUE(alerts.alerts().empty());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControllerValues.h"
 #include "Distortion.h"
 #include "DspTables.h"
 #include "FxVintagePhaser.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-enum { kPhaserOn, kDelayOn, kReverbOn, kDistortionOn, kEq1On, kEq2On };
+using namespace ctl::fxon;   // positions of the switches in Vexo::fxOn
 
 // An engine with audible settings for the distortion, both EQ bands and a flanger,
 // set directly on the members the chain reads.
@@ -76,7 +77,7 @@ TEST(InsertChain, FixedOrder)
     // The order controllers 323..328 change nothing.
     auto chained = makeEngine();
     auto byHand = makeEngine();
-    for (int sw : {kDistortionOn, kEq1On, kEq2On, kPhaserOn})
+    for (int sw : {kDistortion, kEq1, kEq2, kPhaser})
         chained->fxOn[sw] = 1;
     const float reversedOrder[6] = {5, 4, 3, 2, 1, 0};
     for (int i = 0; i < 6; ++i)
@@ -116,10 +117,10 @@ TEST(InsertChain, EachSwitchRunsOnlyItsStage)
 {
     struct Row { int sw; void (*stage)(Vexo&, float**, int); };
     const Row rows[] = {
-        {kDistortionOn, [](Vexo& e, float** b, int n) { processDistortion(e, b, n); }},
-        {kEq1On, [](Vexo& e, float** b, int n) { e.EQ(0, n, b); }},
-        {kEq2On, [](Vexo& e, float** b, int n) { e.EQ(1, n, b); }},
-        {kPhaserOn, [](Vexo& e, float** b, int n) { e.phaser->ProcessInsert((unsigned)n, b); }},
+        {kDistortion, [](Vexo& e, float** b, int n) { processDistortion(e, b, n); }},
+        {kEq1, [](Vexo& e, float** b, int n) { e.EQ(0, n, b); }},
+        {kEq2, [](Vexo& e, float** b, int n) { e.EQ(1, n, b); }},
+        {kPhaser, [](Vexo& e, float** b, int n) { e.phaser->ProcessInsert((unsigned)n, b); }},
     };
     for (const auto& r : rows)
     {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AlertRecorder.h"
+#include "ControllerIds.h"
 #include "HandOver.h"
 #include "ProcessorHarness.h"
 #include "TempFolder.h"
@@ -62,10 +63,10 @@ TEST(ProgramChange, SameProgramShortcutKeepsTheInstrumentAndPushesStoredValues)
     r.fakeInstrument();
     region* loaded = r.e.regions;
     voice& v = r.seedVoice(4, 60);
-    const float stored = r.e.presets[0].controllers[74];
+    const float stored = r.e.presets[0].controllers[ctl::kVolume];
     auto* volume = r.p->parameters.getParameter("74");
     volume->setValueNotifyingHost(stored == 0.25f ? 0.75f : 0.25f);
-    ASSERT_NE(r.e.controllers[74], stored);
+    ASSERT_NE(r.e.controllers[ctl::kVolume], stored);
 
     LoadingWatcher watcher(r.e);
     volume->addListener(&watcher);
@@ -76,7 +77,7 @@ TEST(ProgramChange, SameProgramShortcutKeepsTheInstrumentAndPushesStoredValues)
     EXPECT_EQ(r.e.regions, loaded);
     EXPECT_EQ(r.e.regionCount, 1);
     EXPECT_EQ(v.active, 1);   // no reset, no silent block
-    EXPECT_EQ(r.e.controllers[74], stored);
+    EXPECT_EQ(r.e.controllers[ctl::kVolume], stored);
     EXPECT_EQ(volume->getValue(), volume->convertTo0to1(volume->convertFrom0to1(stored)));
     EXPECT_EQ(r.p->presetChanged.load(), 1);
     EXPECT_EQ(watcher.seen, std::vector<int>({0}));
@@ -217,7 +218,7 @@ TEST(ProgramChange, MissingInstrumentKeepsTheProgramSelectedAndAlertsOnce)
     Rig r;
     AlertRecorder alerts;
     nameInstrument(r.e, 7, dir.path() + "/gone/", "missing.sfz");
-    r.e.presets[7].controllers[74] = 0.3f;
+    r.e.presets[7].controllers[ctl::kVolume] = 0.3f;
     r.p->setCurrentProgram(7);
 
     EXPECT_EQ(r.p->getCurrentProgram(), 7);
@@ -225,7 +226,7 @@ TEST(ProgramChange, MissingInstrumentKeepsTheProgramSelectedAndAlertsOnce)
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0], (AlertRecorder::Alert{"File not found (missing.sfz)", "Error"}));
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
-    EXPECT_EQ(r.e.controllers[74], 0.3f);
+    EXPECT_EQ(r.e.controllers[ctl::kVolume], 0.3f);
     EXPECT_EQ(r.e.masterVolume, 4.0f * 0.3f * 0.3f);
 }
 
@@ -265,7 +266,7 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
     nameInstrument(r.e, 1, folder.path, "high.sfz");
     // Program 2 names nothing; program 3 is mono, so its push asks for a reset.
     nameInstrument(r.e, 3, folder.path, "low.sfz");
-    r.e.presets[3].controllers[127] = 1.0f;
+    r.e.presets[3].controllers[ctl::kMonoMode] = 1.0f;
     r.p->setCurrentProgram(0);
 
     std::atomic<bool> stop{false};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BankChunk.h"
+#include "ControllerIds.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -61,10 +62,10 @@ TEST(State, SavedStateIsTheWholeBank)
 TEST(State, RoundTripThroughANewProcessor)
 {
     auto p = processorWithBank();
-    p->engine->ProcessEvent(28, 0.1875f);   // a knob moved since the program change
+    p->engine->ProcessEvent(ctl::kFilterCutoff, 0.1875f);   // a knob moved since the program change
     juce::MemoryBlock state;
     p->getStateInformation(state);
-    EXPECT_EQ(p->engine->presets[9].controllers[28], 0.1875f) << "the save keeps the moved value in the bank";
+    EXPECT_EQ(p->engine->presets[9].controllers[ctl::kFilterCutoff], 0.1875f) << "the save keeps the moved value in the bank";
 
     auto restored = std::make_unique<VelmoraAudioProcessor>();
     restored->engine->bendRangeUp = 7;
@@ -75,7 +76,7 @@ TEST(State, RoundTripThroughANewProcessor)
     EXPECT_TRUE(bankBytes(*restored->engine) == bankBytes(*p->engine));
     EXPECT_EQ(restored->getCurrentProgram(), 9);
     EXPECT_EQ(restored->stateLoaded.load(), 1);
-    EXPECT_EQ(restored->engine->controllers[28], 0.1875f);
+    EXPECT_EQ(restored->engine->controllers[ctl::kFilterCutoff], 0.1875f);
     for (int id = 0; id < 337; ++id)
         EXPECT_EQ(restored->engine->controllers[id], p->engine->presets[9].controllers[id]) << id;
     // The header's bend ranges are not read back.
@@ -134,6 +135,6 @@ TEST(State, CurrentPatchOutsideTheBankKeepsTheProgram)
         EXPECT_EQ(target->stateLoaded.load(), 1) << saved;
         EXPECT_STREQ(target->engine->presets[3].name, "Saved 3") << saved;
         // The restored bank's record of the kept program is the one pushed.
-        EXPECT_EQ(target->engine->controllers[28], p->engine->presets[3].controllers[28]) << saved;
+        EXPECT_EQ(target->engine->controllers[ctl::kFilterCutoff], p->engine->presets[3].controllers[ctl::kFilterCutoff]) << saved;
     }
 }
