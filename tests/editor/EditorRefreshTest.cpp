@@ -76,11 +76,17 @@ TEST(EditorRefresh, ShapeChangeFromAnotherThreadArrivesOnTheMessageThread)
 {
     EditorRig rig;
     auto& e = rig.e();
+    // Take the first patch push now, so the editor's own timer, which may fire while
+    // the test waits, has nothing to show over the change under test.
+    rig.tick();
     e.parameterChanged("42", 0.0f);
     std::thread other([&] { e.parameterChanged("42", 3.0f); });
     other.join();
     EXPECT_EQ(shapeShown(rig, 42), 0) << "components are not touched off the message thread";
-    pumpMessages();
+    // The hand-over is a posted message: wait for it, within a generous bound, so a
+    // loaded machine does not fail the test.
+    for (int waited = 0; waited < 5000 && shapeShown(rig, 42) != 3; waited += 10)
+        pumpMessages(10);
     EXPECT_EQ(shapeShown(rig, 42), 3);
 
     // A change still on its way when the editor closes is dropped.
