@@ -295,20 +295,30 @@ void MainPanel::storeComment()
     editor->processor.patchComments = commentsEditor.getText();
 }
 
+// The chosen file's full path, and a copy in the buffer the engine's file code takes;
+// false when nothing was chosen or the path does not fit (which is said in an alert).
+static bool chosenPath(const juce::File& file, std::string& path, char (&buffer)[kPathBuffer])
+{
+    if (file == juce::File())
+        return false;
+    path = file.getFullPathName().toStdString();
+    if (path.size() >= kPathBuffer)
+    {
+        alertPathTooLong(path);
+        return false;
+    }
+    path.copy(buffer, path.size());
+    return true;
+}
+
 void MainPanel::loadFile(bool patch)
 {
     const auto& dialog = patch ? kLoadPatch : kLoadBank;
     const auto file = chooseFileToOpen(dialog.title, dialog.patterns);
-    if (file == juce::File())
-        return;
-    const std::string path = file.getFullPathName().toStdString();
-    if (path.size() >= kPathBuffer)
-    {
-        alertPathTooLong(path);
-        return;
-    }
+    std::string path;
     char buffer[kPathBuffer] = {};
-    path.copy(buffer, path.size());
+    if (!chosenPath(file, path, buffer))
+        return;
 
     auto& processor = editor->processor;
     Vexo& engine = *processor.engine;
@@ -327,16 +337,10 @@ void MainPanel::saveFile(bool patch)
 {
     const auto& dialog = patch ? kSavePatch : kSaveBank;
     const auto file = chooseFileToSave(dialog.title, dialog.patterns);
-    if (file == juce::File())
-        return;
-    const std::string path = file.getFullPathName().toStdString();
-    if (path.size() >= kPathBuffer)
-    {
-        alertPathTooLong(path);
-        return;
-    }
+    std::string path;
     char buffer[kPathBuffer] = {};
-    path.copy(buffer, path.size());
+    if (!chosenPath(file, path, buffer))
+        return;
     // The file's header holds polyphony and bend ranges as the engine has them: let the
     // audio thread take the changes still on their way first. A failed write is
     // reported by the engine.
