@@ -64,6 +64,7 @@ struct Units
 
 void VelmoraAudioProcessorEditor::resized()
 {
+    framePicture.forget();
     const Units u(getWidth());
     margin = u.m;
     headingFont = juce::Font((float)u.scale(14), juce::Font::plain);

@@ -6,6 +6,7 @@
 
 #include "EditorStyle.h"
 #include "PluginEditor.h"
+#include "VerticalShade.h"
 
 namespace
 {
@@ -104,6 +105,12 @@ void bevel(juce::Graphics& g, const juce::Rectangle<float>& outer, float corner)
 
 void VelmoraAudioProcessorEditor::paint(juce::Graphics& g)
 {
+    framePicture.paint(g, getWidth(), getHeight(), Colour(editorstyle::kBackground), 1.0f,
+                       [this](juce::Graphics& canvas, bool) { paintFrame(canvas); });
+}
+
+void VelmoraAudioProcessorEditor::paintFrame(juce::Graphics& g)
+{
     const int W = getWidth();
     const int m = margin;
     const int L = sectionAreas[2].getRight();
@@ -183,8 +190,7 @@ void VelmoraAudioProcessorEditor::paint(juce::Graphics& g)
     {
         const Rect R(linkCells[0].getX(), linkCells[0].getY(), linkCells[4].getRight() - linkCells[0].getX(),
                      linkCells[0].getHeight());
-        g.setGradientFill(sectionGradient(R));
-        g.fillRect(R);
+        fillVerticalShade(g, R, sectionGradient(R));
         g.setColour(Colour(editorstyle::kBlack));
         line(g, R.getX(), R.getBottom() - 1, R.getWidth(), 1);
         g.setColour(Colour(editorstyle::kEdgeLight));
@@ -203,8 +209,7 @@ void VelmoraAudioProcessorEditor::paint(juce::Graphics& g)
         const Rect r = sectionAreas[(size_t)k];
         if (k != 6)
         {
-            g.setGradientFill(sectionGradient(r));
-            g.fillRect(r);
+            fillVerticalShade(g, r, sectionGradient(r));
             sectionEdges(g, r);
         }
         heading(g, r, sectionHeadings[(size_t)(k - 2)], m);
@@ -226,8 +231,7 @@ void VelmoraAudioProcessorEditor::paint(juce::Graphics& g)
     {
         const Rect first = effectCells.front();
         const Rect row(first.getX(), first.getY(), effectCells.back().getRight() - first.getX(), first.getHeight());
-        g.setGradientFill(sectionGradient(first));
-        g.fillRect(row);
+        fillVerticalShade(g, row, sectionGradient(first));
         for (size_t j = 0; j < effectCells.size(); ++j)
         {
             sectionEdges(g, effectCells[j]);

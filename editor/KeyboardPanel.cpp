@@ -1,5 +1,7 @@
 #include "KeyboardPanel.h"
 
+#include "KeptPicture.h"
+
 #include "PluginEditor.h"
 #include "Spans.h"
 
@@ -15,6 +17,7 @@ KeyboardPanel::KeyboardPanel(VelmoraAudioProcessorEditor* e)
 {
     setLookAndFeel(&editor->lookAndFeel1);
     setOpaque(true);
+    setCachedComponentImage(new KeptComponentPicture(*this));
 
     keyboard.setKeyWidth(22.0f);
     addAndMakeVisible(keyboard);

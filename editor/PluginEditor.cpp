@@ -42,6 +42,8 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor(VelmoraAudioProcessor& 
     createGeneratedControls();
     createFixedControls();
 
+    // The frame covers every pixel, so nothing behind the window needs painting.
+    setOpaque(true);
     setResizable(true, true);
     setResizeLimits(editorstyle::kMinWidth, editorstyle::kMinHeight, editorstyle::kMaxWidth,
                     editorstyle::kMaxHeight);

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ArpPanel.h"
+#include "KeptPicture.h"
 #include "HasAttachments.h"
 #include "KeyboardPanel.h"
 #include "MainPanel.h"
@@ -66,6 +67,8 @@ public:
     std::vector<juce::Rectangle<int>> effectCells;
     std::array<const char*, 15> sectionHeadings;
     int margin = 1;
+    // The frame drawn at the current size; resized() forgets it.
+    KeptPicture framePicture;
 
     // Text of an LFO rate knob at slider value r; parameterIndex is the rate's index in
     // the processor's parameter list (1, 6 or 11 for LFO 1, 2, 3). Also kept in the
@@ -81,6 +84,8 @@ private:
     void layOutEnvelopesAndLfos();
     void layOutCentre();
     void layOutEffects();
+    // The bands, plate, sections and bevels that paint() keeps in framePicture.
+    void paintFrame(juce::Graphics& g);
     // Switches on the LFO-shape button of that key, if there is one.
     void showShapeChoice(int key);
     void refreshPresetDisplays();

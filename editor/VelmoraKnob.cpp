@@ -1,5 +1,7 @@
 #include "VelmoraKnob.h"
 
+#include "KeptPicture.h"
+
 #include <algorithm>
 
 Animator::Animator()
@@ -28,7 +30,10 @@ bool Animator::isRunning() const
     return isTimerRunning();
 }
 
-velmoraKnob::velmoraKnob() = default;
+velmoraKnob::velmoraKnob()
+{
+    setCachedComponentImage(new KeptComponentPicture(*this));
+}
 
 velmoraKnob::~velmoraKnob()
 {

@@ -127,6 +127,25 @@ void VelmoraLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int w
     g.drawRect(area.toFloat(), 1.0f);
 }
 
+void VelmoraLookAndFeel::drawKnobFace(juce::Graphics& g, float x, float y, float w, float h)
+{
+    const float r = lookGeometry::knobRadius((int) w);
+    const float arc = (float) lookGeometry::knobArcWidth((int) w);
+    const float cx = x + w / 2.0f;
+    const float cy = y + r;
+    const float d = 2.0f * r - 3.0f * arc - 5.0f;
+
+    const auto body = juce::Rectangle<float>(d, d).withCentre({cx, cy});
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF808080u), cx - d / 2.0f, cy - d,
+                                           juce::Colours::black, cx + d / 2.0f, cy + d, false));
+    g.fillEllipse(body);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF606060u), x, y, juce::Colour(0xFF171717u), x + w,
+                                           y + h, false));
+    g.fillEllipse(body.reduced(2.5f));
+    g.setColour(juce::Colour(0xFF111111u));
+    g.drawEllipse(body, 1.5f);
+}
+
 void VelmoraLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
                                           float sliderPos, float a0, float a1, juce::Slider& slider)
 {
@@ -139,17 +158,19 @@ void VelmoraLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int w
     const float d = 2.0f * r - 3.0f * arc - 5.0f;
     const bool enabled = slider.isEnabled();
 
-    // Body, face and the body's rim.
-    const auto body = juce::Rectangle<float>(d, d).withCentre({cx, cy});
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF808080u), cx - d / 2.0f, cy - d,
-                                           juce::Colours::black, cx + d / 2.0f, cy + d, false));
-    g.fillEllipse(body);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF606060u), (float) x, (float) y,
-                                           juce::Colour(0xFF171717u), (float) x + w, (float) y + h,
-                                           false));
-    g.fillEllipse(body.reduced(2.5f));
-    g.setColour(juce::Colour(0xFF111111u));
-    g.drawEllipse(body, 1.5f);
+    // Body, face and the body's rim: the same for every knob of this size, so copied from
+    // a picture where the target's pixels are the picture's.
+    if (keepKnobFaces && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    {
+        const auto area = juce::Rectangle<float>(d, d).withCentre({w / 2.0f, r}).expanded(2.0f)
+                              .getSmallestIntegerContainer();
+        const auto& face = knobFaces.get(width, height, area,
+                                         [w, h](juce::Graphics& canvas) { drawKnobFace(canvas, 0.0f, 0.0f, w, h); });
+        g.setOpacity(1.0f);
+        g.drawImageAt(face, x + area.getX(), y + area.getY());
+    }
+    else
+        drawKnobFace(g, (float) x, (float) y, w, h);
 
     // Track and value arcs.
     const juce::PathStrokeType arcStroke(arc, juce::PathStrokeType::curved, juce::PathStrokeType::butt);

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "EmbeddedTypeface.h"
+#include "KnobFaces.h"
 
 class VelmoraLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -30,9 +31,14 @@ public:
 
     int fontHeight = 12;                        // the editor's text size, set on every resize
     juce::Colour panelColour{0x20000000};       // shade of the pages' heading strips
+    bool keepKnobFaces = true;                  // copy the knob's body from a kept picture
 
 private:
+    // The knob's body, face and rim for a knob at (x, y) of that size.
+    static void drawKnobFace(juce::Graphics&, float x, float y, float w, float h);
+
     juce::SharedResourcePointer<EmbeddedTypeface> typeface;
+    KnobFaces knobFaces;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoraLookAndFeel)
 };

@@ -1,6 +1,7 @@
 // Cost of painting the whole editor (every control included) into a software image at
-// the design size and at the largest size, of the editor's own drawing alone, and of
-// one refresh tick with no flag raised.
+// the design size and at the largest size: again and again as a window repaints it, and
+// the first time after a resize, when no kept picture fits. Also the editor's own frame
+// (copied from its kept picture, and drawn anew), and one refresh tick with no flag raised.
 // The idle tick's "changes" counter counts the change messages of the displays the tick
 // may move (wheels, comment, patch list) and the step markers switched: it stays 0, so
 // an idle tick repaints nothing.
@@ -14,6 +15,7 @@
 struct EditorTestAccess
 {
     static void tick(VelmoraAudioProcessorEditor& editor) { editor.timerCallback(); }
+    static void drawFrame(VelmoraAudioProcessorEditor& editor, juce::Graphics& g) { editor.paintFrame(g); }
 };
 
 namespace
@@ -49,7 +51,33 @@ void BM_EditorPaint(benchmark::State& state)
 }
 BENCHMARK(BM_EditorPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
-// The editor's own drawing without its controls.
+// Every kept picture forgotten, as after a resize (the layout itself not counted).
+void forgetPictures(juce::Component& c)
+{
+    c.repaint();
+    for (auto* child : c.getChildren())
+        forgetPictures(*child);
+}
+
+void BM_EditorFirstPaint(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    const int width = (int)state.range(0);
+    rig.editor->setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        rig.editor->framePicture.forget();
+        forgetPictures(*rig.editor);
+        juce::Graphics g(image);
+        rig.editor->paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(width / 2, 10));
+    }
+}
+BENCHMARK(BM_EditorFirstPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
+
+// The editor's own frame without its controls: copied from the kept picture, and drawn anew.
 void BM_EditorFrameOnly(benchmark::State& state)
 {
     EditorBenchRig rig;
@@ -64,6 +92,21 @@ void BM_EditorFrameOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorFrameOnly)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
+
+void BM_EditorFrameDraw(benchmark::State& state)
+{
+    EditorBenchRig rig;
+    const int width = (int)state.range(0);
+    rig.editor->setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        EditorTestAccess::drawFrame(*rig.editor, g);
+    }
+}
+BENCHMARK(BM_EditorFrameDraw)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
 struct ChangeCounter : juce::Slider::Listener, juce::ComboBox::Listener, juce::TextEditor::Listener
 {

@@ -125,3 +125,66 @@ TEST(EditorPaint, EverySizePaintsItsFrame)
         EXPECT_EQ(argb(image, first + (2 * n - 2) * d, g.getCentreY()), kBlack) << W;
     }
 }
+
+// Largest difference of any channel between two images of one size, and how many
+// pixels differ at all.
+std::pair<int, int> difference(const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0, differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int d = std::max({std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                    std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+            worst = std::max(worst, d);
+            differing += d > 0 ? 1 : 0;
+        }
+    return {worst, differing};
+}
+
+// Kept pictures: the third paint copies the frame, the knobs and the keyboard from
+// pictures and must look as the first, which drew everything. Only antialiased edges
+// drawn into a transparent picture may round differently, by one step.
+TEST(EditorPaint, KeptPicturesLookAsDrawn)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    for (int W : {840, 1680})
+    {
+        e.setSize(W, W * 610 / 840);
+        const auto drawn = paintWithChildren(e);
+        paintWithChildren(e);
+        const auto copied = paintWithChildren(e);
+        EXPECT_TRUE(e.framePicture.holdsPicture());
+        const auto [worst, differing] = difference(drawn, copied);
+        EXPECT_LE(worst, 1) << W;
+        EXPECT_LT(differing, W) << W;
+    }
+}
+
+// A knob turned, or the window resized, after the pictures were kept: the next paints
+// show the change as a window that never kept a picture would.
+TEST(EditorPaint, KeptPicturesFollowChanges)
+{
+    EditorRig kept;
+    for (int i = 0; i < 3; ++i)
+        paintWithChildren(kept.e());
+    kept.e().setSize(1000, 1000 * 610 / 840);
+    for (int i = 0; i < 3; ++i)
+        paintWithChildren(kept.e());
+    auto& knob = *kept.e().knobs.front();
+    knob.setValue(knob.getMinimum() + 0.8 * (knob.getMaximum() - knob.getMinimum()), juce::sendNotificationSync);
+
+    EditorRig fresh;
+    fresh.e().setSize(1000, 1000 * 610 / 840);
+    auto& same = *fresh.e().knobs.front();
+    same.setValue(knob.getValue(), juce::sendNotificationSync);
+    const auto expected = paintWithChildren(fresh.e());
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto [worst, differing] = difference(expected, paintWithChildren(kept.e()));
+        EXPECT_LE(worst, 1) << "paint " << i;
+        EXPECT_LT(differing, 1000) << "paint " << i;
+    }
+}

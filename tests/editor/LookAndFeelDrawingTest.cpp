@@ -476,3 +476,32 @@ TEST(LookAndFeelDrawing, ListChevronFadesWhenDisabled)
     EXPECT_NEAR((double) strongest(disabled) / strongest(enabled), 0x33 / (double) 0xE6, 0.03);
 }
 } // namespace
+
+// The knob's body comes from a picture kept per size: knobs of several sizes at several
+// places look as when drawn outright, over an opaque ground as in the editor.
+TEST(LookAndFeelDrawing, KeptKnobFacesLookAsDrawn)
+{
+    VelmoraLookAndFeel kept;
+    VelmoraLookAndFeel drawn;
+    drawn.keepKnobFaces = false;
+    juce::Slider knob(juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRange(0.0, 1.0);
+    knob.setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+    const auto paint = [&knob](VelmoraLookAndFeel& look, int x, int y, int w, int h) {
+        auto image = canvas(200, 200);
+        image.clear(image.getBounds(), juce::Colour(0xff2a2a2a));
+        juce::Graphics g(image);
+        look.drawRotarySlider(g, x, y, w, h, 0.3f, rotaryStart, rotaryEnd, knob);
+        return image;
+    };
+    for (auto [x, y, w, h] : {std::array{0, 0, 112, 130}, std::array{7, 4, 112, 130}, std::array{3, 9, 50, 70},
+                              std::array{30, 31, 51, 71}, std::array{0, 0, 112, 130}})
+    {
+        const auto expected = paint(drawn, x, y, w, h);
+        const auto actual = paint(kept, x, y, w, h);
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 200; ++px)
+                ASSERT_TRUE(near(expected.getPixelAt(px, py), actual.getPixelAt(px, py), 1))
+                    << w << " wide at " << x << "," << y << ": pixel " << px << "," << py;
+    }
+}
