@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EditorStyle.h"
+#include "PlateSurface.h"
 #include "PluginEditor.h"
 #include "VerticalShade.h"
 
@@ -41,15 +42,6 @@ juce::ColourGradient bevelGradient(const juce::Rectangle<float>& r)
 {
     return vertical(r.getY(), r.getBottom(),
                     {{0.0, editorstyle::kBevelTop}, {0.5, editorstyle::kBevelMiddle}, {1.0, editorstyle::kBevelBottom}});
-}
-
-juce::Image plateTexture()
-{
-    juce::Image texture(juce::Image::ARGB, 8, 8, true);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            texture.setPixelAt(x, y, Colour(editorstyle::kTextureRows[y / 2][x / 4]));
-    return texture;
 }
 
 // Bottom and right edges dark, top edge light, and a shaded left edge for sections
@@ -129,13 +121,30 @@ void VelmoraAudioProcessorEditor::paintFrame(juce::Graphics& g)
     const juce::Rectangle<float> plate((float)e, (float)e, (float)std::max(0, sectionAreas[7].getX() - 2 * e),
                                        (float)std::max(0, bandTop - 2 * e));
     const float plateCorner = 0.5f * (float)e;
-    g.setTiledImageFill(plateTexture(), 0, 0, 1.0f);
-    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-    g.fillRoundedRectangle(plate, plateCorner);
-    g.setGradientFill(vertical(plate.getY(), plate.getBottom(),
-                               {{0.0, editorstyle::kPlateShadeTop}, {0.1, editorstyle::kPlateShadeNear},
-                                {1.0, editorstyle::kPlateShadeEnd}}));
-    g.fillRoundedRectangle(plate, plateCorner);
+    const auto shade = vertical(plate.getY(), plate.getBottom(),
+                                {{0.0, editorstyle::kPlateShadeTop}, {0.1, editorstyle::kPlateShadeNear},
+                                 {1.0, editorstyle::kPlateShadeEnd}});
+    const auto wholePlate = plate.getSmallestIntegerContainer();
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && wholePlate.toFloat() == plate
+        && !plate.isEmpty())
+    {
+        // The same pixels as the two fills below, copied in one pass from a picture made
+        // row by row: a tiled fill costs a division per pixel.
+        juce::Graphics::ScopedSaveState keep(g);
+        juce::Path outline;
+        outline.addRoundedRectangle(plate, plateCorner);
+        g.reduceClipRegion(outline);
+        g.setOpacity(1.0f);
+        g.drawImageAt(shadedPlate(wholePlate, shade), wholePlate.getX(), wholePlate.getY());
+    }
+    else
+    {
+        g.setTiledImageFill(plateTexture(), 0, 0, 1.0f);
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.fillRoundedRectangle(plate, plateCorner);
+        g.setGradientFill(shade);
+        g.fillRoundedRectangle(plate, plateCorner);
+    }
     {
         const auto c = plate.getCentre();
         const float w = plate.getWidth();

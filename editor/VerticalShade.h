@@ -1,10 +1,18 @@
-// Filling a rectangle with an opaque vertical gradient as runs of rows of one colour.
+// Vertical gradients row by row: every row of a linear vertical gradient has one colour.
 #pragma once
+
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
-// Fills r with gradient. When the gradient is linear, vertical and opaque, every row has
-// one colour: the rows are filled as solid runs with the colours the renderer's own
-// gradient fill gives them, without blending every pixel. Any other gradient is filled
-// the ordinary way.
+// The colours (premultiplied) that the renderer's own gradient fill gives rows firstRow,
+// firstRow + 1, ... of a linear vertical gradient drawn without a transform.
+std::vector<juce::PixelARGB> gradientRows(const juce::ColourGradient& gradient, int firstRow, int rows);
+
+// Whether gradientRows describes the gradient: linear, vertical and not flat.
+bool hasGradientRows(const juce::ColourGradient& gradient);
+
+// Fills r with gradient. When the gradient is opaque and has rows, they are filled as
+// solid runs with the renderer's colours, without blending every pixel. Any other
+// gradient is filled the ordinary way.
 void fillVerticalShade(juce::Graphics& g, juce::Rectangle<int> r, const juce::ColourGradient& gradient);
