@@ -188,3 +188,24 @@ TEST(EditorPaint, KeptPicturesFollowChanges)
         EXPECT_LT(differing, 1000) << "paint " << i;
     }
 }
+
+// The editor is opaque: its frame must leave no pixel unpainted at any size, or what
+// lay beneath would show through.
+TEST(EditorPaint, FrameCoversEveryPixel)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    for (auto [W, H] : {std::pair{420, 305}, std::pair{421, 306}, std::pair{555, 403}, std::pair{631, 458},
+                        std::pair{839, 609}, std::pair{1001, 727}, std::pair{1333, 968}, std::pair{1680, 1220}})
+    {
+        e.setSize(W, H);
+        const auto image = paintEditorOnly(e);
+        const juce::Image::BitmapData bits(image, juce::Image::BitmapData::readOnly);
+        int gaps = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                gaps += bits.getPixelColour(x, y).getAlpha() == 255 ? 0 : 1;
+        EXPECT_EQ(gaps, 0) << W << " x " << H;
+    }
+    EXPECT_TRUE(e.isOpaque());
+}
