@@ -69,7 +69,14 @@ void VelmoraAudioProcessorEditor::resized()
     margin = u.m;
     headingFont = juce::Font((float)u.scale(14), juce::Font::plain);
 
-    lookAndFeel1.fontHeight = u.m;
+    // The knobs draw their names in this size. A knob whose size stays the same keeps
+    // its picture across a resize, so it must forget it when the size of its text changes.
+    if (lookAndFeel1.fontHeight != u.m)
+    {
+        lookAndFeel1.fontHeight = u.m;
+        for (auto& knob : knobs)
+            knob->repaint();
+    }
     for (VelmoraLookAndFeel2* look : {static_cast<VelmoraLookAndFeel2*>(&lookAndFeel2),
                                       static_cast<VelmoraLookAndFeel2*>(&lookAndFeel3),
                                       static_cast<VelmoraLookAndFeel2*>(&lookAndFeel4)})

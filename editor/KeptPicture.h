@@ -8,6 +8,8 @@
 // without a picture.
 #pragma once
 
+#include <cmath>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KeptPicture
@@ -25,6 +27,14 @@ public:
         if (width <= 0 || height <= 0)
             return;
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (scale != std::floor(scale))
+        {
+            // At a fractional scale the drawing need not start on a physical pixel, and a
+            // picture would be shown resampled, blurred by half a pixel: draw it outright.
+            forget();
+            draw(g, false);
+            return;
+        }
         const Key key{width, height, scale, base};
         if (!(image.isValid() && kept == key))
         {

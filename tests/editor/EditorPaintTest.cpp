@@ -209,3 +209,32 @@ TEST(EditorPaint, FrameCoversEveryPixel)
     }
     EXPECT_TRUE(e.isOpaque());
 }
+
+// From 872 to 873 wide the text grows a step while every knob keeps its size: the
+// knobs kept as pictures must show their names in the new size.
+TEST(EditorPaint, KeptKnobsFollowTheTextSize)
+{
+    EditorRig kept;
+    kept.e().setSize(872, 872 * 610 / 840);
+    for (int i = 0; i < 3; ++i)
+        paintWithChildren(kept.e());
+    const int textBefore = kept.e().lookAndFeel1.fontHeight;
+    std::vector<juce::Rectangle<int>> sizesBefore;
+    for (const auto& knob : kept.e().knobs)
+        sizesBefore.push_back(knob->getLocalBounds());
+    kept.e().setSize(873, 873 * 610 / 840);
+    ASSERT_NE(kept.e().lookAndFeel1.fontHeight, textBefore);
+    for (size_t i = 0; i < sizesBefore.size(); ++i)
+        ASSERT_EQ(kept.e().knobs[i]->getLocalBounds(), sizesBefore[i]);
+
+    EditorRig fresh;
+    fresh.e().setSize(873, 873 * 610 / 840);
+    const auto expected = paintWithChildren(fresh.e());
+    const auto shown = paintWithChildren(kept.e());
+    for (const auto& knob : kept.e().knobs)
+    {
+        const auto [worst, differing] = difference(expected.getClippedImage(knob->getBounds()),
+                                                   shown.getClippedImage(knob->getBounds()));
+        EXPECT_LE(worst, 1) << knob->getName();
+    }
+}

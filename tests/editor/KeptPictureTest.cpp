@@ -181,3 +181,27 @@ TEST(KeptPicture, ComponentPictureFollowsRepaints)
     }
     EXPECT_TRUE(picture->holdsPicture());
 }
+
+// At a fractional scale a drawing placed at an odd position starts half-way into a
+// physical pixel, where a picture could only be shown resampled: every paint must give
+// the pixels of the first, drawn outright.
+TEST(KeptPicture, FractionalScaleDrawsAsTheFirstPaint)
+{
+    for (const float scale : {1.25f, 1.5f})
+    {
+        KeptPicture picture;
+        Recorder recorder;
+        std::vector<juce::Image> images;
+        for (int i = 0; i < 3; ++i)
+        {
+            auto image = pixelProbe::canvas(140, 110);
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.setOrigin({3, 5});
+            picture.paint(g, 80, 60, juce::Colours::black, 1.0f, recorder);
+            images.push_back(image);
+        }
+        for (const auto& image : images)
+            EXPECT_TRUE(pixelProbe::samePixels(images.front(), image, image.getBounds())) << scale;
+    }
+}
