@@ -15,6 +15,8 @@
 class KeptPicture
 {
 public:
+    KeptPicture() = default;
+
     // Draws into g what draw(canvas, intoPicture) paints over (0, 0, width, height).
     // With an opaque base the drawing covers every pixel, as an opaque component's does;
     // its picture is then opaque (filled with base first) and copies onto any target
@@ -78,6 +80,8 @@ private:
     Key kept;
     Key asked;
     bool askedOnce = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KeptPicture)
 };
 
 // A component's whole drawing (its children included) kept as a KeptPicture. Any repaint

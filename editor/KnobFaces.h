@@ -10,6 +10,8 @@
 class KnobFaces
 {
 public:
+    KnobFaces() = default;
+
     // The picture for knobs of that size, covering area (in the knob's own coordinates).
     // The first time, drawFace draws it onto a canvas whose origin is the knob's.
     const juce::Image& get(int width, int height, juce::Rectangle<int> area,
@@ -26,4 +28,6 @@ private:
         juce::Image image;
     };
     std::vector<Face> faces;   // the most recently made last
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KnobFaces)
 };

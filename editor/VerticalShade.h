@@ -13,6 +13,7 @@ std::vector<juce::PixelARGB> gradientRows(const juce::ColourGradient& gradient, 
 bool hasGradientRows(const juce::ColourGradient& gradient);
 
 // Fills r with gradient. When the gradient is opaque and has rows, they are filled as
-// solid runs with the renderer's colours, without blending every pixel. Any other
-// gradient is filled the ordinary way.
+// solid runs with the renderer's colours (exactly its colours without a transform; under
+// a moved origin or a scale a row may take its neighbour's, one step away), without
+// blending every pixel. Any other gradient is filled the ordinary way.
 void fillVerticalShade(juce::Graphics& g, juce::Rectangle<int> r, const juce::ColourGradient& gradient);
