@@ -16,6 +16,10 @@ namespace
 {
 constexpr float kScale16 = 1.0f / 32767.0f;
 constexpr float kScale24 = 1.0f / 2147483648.0f;   // the 24 bits sit in the top of an int32
+// Float samples are normalised (full scale about 1). No recording goes 96 dB beyond
+// that: larger values are held there, so that the gains applied later cannot overflow
+// to infinity and leave NaN in the filters and effects.
+constexpr float kLargestFloatSample = 65536.0f;
 
 // Little-endian reads that see zero bytes beyond the end of the file, as if the file
 // were followed by zero padding: chunk headers and loop fields near the end, and data
@@ -84,7 +88,7 @@ float sampleValue(const Bytes& file, uint64_t offset, const Format& format)
         const uint32_t bits = file.u32(offset);
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        return std::isfinite(value) ? value : 0.0f;
+        return std::isfinite(value) ? std::clamp(value, -kLargestFloatSample, kLargestFloatSample) : 0.0f;
     }
     }
 }

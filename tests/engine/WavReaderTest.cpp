@@ -93,21 +93,27 @@ TEST(WavReader, TwentyFourBitScaling)
     EXPECT_EQ(bitsOf(read.at(3)), 0u);
 }
 
-TEST(WavReader, FloatCopiedBitExactAndNonFiniteSilenced)
+// Floats are copied bit for bit up to 65536 either way; beyond that they are held at
+// 65536, and NaN and infinities are silenced.
+TEST(WavReader, FloatCopiedBitExactHugeHeldNonFiniteSilenced)
 {
     const float denormal = std::numeric_limits<float>::denorm_min();
-    const std::vector<float> values = {0.25f, -0.0f, 1.5e30f, denormal, -0.99999994f,
-                                       std::numeric_limits<float>::quiet_NaN(),
-                                       std::numeric_limits<float>::infinity(),
-                                       -std::numeric_limits<float>::infinity()};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, float>> cases = {
+        {0.25f, 0.25f},          {-0.0f, -0.0f},        {denormal, denormal},        {-0.99999994f, -0.99999994f},
+        {65536.0f, 65536.0f},    {-65536.0f, -65536.0f}, {1.5e30f, 65536.0f},         {-65536.01f, -65536.0f},
+        {-3.4e38f, -65536.0f},   {nan, 0.0f},           {inf, 0.0f},                 {-inf, 0.0f},
+    };
+    std::vector<float> values;
+    for (const auto& c : cases)
+        values.push_back(c.first);
     ReadRegion read(wav::riff({wav::fmt(wav::kFloat, 2, 96000, 32), wav::data(wav::floatBytes(values))}));
     ASSERT_NE(read.r.samples, nullptr);
-    EXPECT_EQ(read.r.frames, 4);
+    EXPECT_EQ(read.r.frames, 6);
     EXPECT_EQ(read.r.channels, 2);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(bitsOf(read.at(i)), bitsOf(values[i])) << i;
-    for (int i = 5; i < 8; ++i)
-        EXPECT_EQ(bitsOf(read.at(i)), 0u) << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(bitsOf(read.at((int)i)), bitsOf(cases[i].second)) << i;
 }
 
 TEST(WavReader, SamplerLoops)

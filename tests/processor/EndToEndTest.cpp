@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AlertRecorder.h"
 #include "ControllerIds.h"
@@ -61,4 +62,40 @@ TEST(EndToEnd, PlaysANoteAtTheLevelAndPitchThePatchImplies)
     const float sample = 16384.0f / 32767.0f;
     EXPECT_NEAR(peak, sample * 0.2f * 4.0f, sample * 0.2f * 4.0f * 0.005f);
     EXPECT_NEAR(rising, 882, 1);
+}
+
+// A float sample file holding values near the largest float, played loud through the
+// resonant filters, the delay and the reverb: the output must stay finite, and the
+// effects must not keep playing infinities or NaN once the note has gone.
+TEST(EndToEnd, HugeFloatSamplesStayFinite)
+{
+    TempFolder dir;
+    std::vector<float> values(4410);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::max() * (float)(i % 7 + 1) / 7.0f;
+    dir.write("huge.wav", wav::riff({wav::fmt(wav::kFloat, 1, 44100, 32), wav::data(wav::floatBytes(values))}));
+    dir.write("huge.sfz", "<region> sample=huge.wav pitch_keycenter=60 volume=48\n");
+
+    for (const float filterType : {0.0f, 0.2f, 1.0f})   // off, low-pass, ladder
+    {
+        Rig r(441);
+        AlertRecorder alerts;
+        nameInstrument(r.e, 1, dir.path() + "/", "huge.sfz");
+        r.e.presets[1].controllers[ctl::kFilterType] = filterType;
+        r.e.presets[1].controllers[ctl::kFilterResonance] = 1.0f;
+        r.e.presets[1].controllers[ctl::kDelayOn] = 1.0f;
+        r.e.presets[1].controllers[ctl::kReverbOn] = 1.0f;
+        r.p->setCurrentProgram(1);
+        ASSERT_EQ(r.e.regionCount, 1);
+
+        r.block({noteOn(60, 127)});
+        for (int b = 0; b < 400; ++b)
+        {
+            r.block();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < r.buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE(std::isfinite(r.buffer.getSample(c, i)))
+                        << "filter " << filterType << ", block " << b << ", frame " << i;
+        }
+    }
 }
