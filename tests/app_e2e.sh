@@ -109,6 +109,19 @@ answer_dialog() {
     sleep 0.2
 }
 
+# Clicks the editor at X Y to open the dialog titled TITLE. On a loaded machine a click
+# soon after another dialog has closed can still be lost, so it is repeated while no
+# dialog shows; once the app's dialog is up it is modal and takes no further clicks.
+click_for_dialog() {
+    local title="$1" x="$2" y="$3" attempt
+    for attempt in 1 2 3 4; do
+        click_editor "$x" "$y"
+        poll 5 bash -c "xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" && return 0
+        echo "no dialog \"$title\" after click $attempt"
+    done
+    fail "no dialog \"$title\" appeared"
+}
+
 # Holds key 60 and checks that the app plays it at the given pitch, then that it
 # falls silent after the key is released.
 play_key60() {
@@ -152,13 +165,13 @@ echo "step 1: silence before an instrument is loaded"
 
 # 2. Load the instrument through the dialog and play it.
 echo "step 2: load tone.sfz and play key 60"
-click_editor $INSTRUMENT_AT
+click_for_dialog "Load SFZ/REX" $INSTRUMENT_AT
 answer_dialog "Load SFZ/REX" "${KITS}tone.sfz"
 play_key60 "$KEY60_TONE" "tone.sfz"
 
 # 3. Save the bank: the current patch names the instrument's folder and file.
 echo "step 3: save the bank"
-click_editor $BANK_SAVE_AT
+click_for_dialog "Save Bank" $BANK_SAVE_AT
 answer_dialog "Save Bank" "$WORK/Banks/saved.fxb"
 poll 15 bash -c "[ \"\$(stat -c %s '$WORK/Banks/saved.fxb' 2>/dev/null)\" = 1636040 ]" \
     || fail "the bank was not saved as a whole bank file"
@@ -171,7 +184,7 @@ echo "step 4: load a bank"
     0 "Sine High" tone.sfz 1 "Sine Low" low.sfz
 "$PYTHON" "$APP_TOOLS/fxb.py" show "$WORK/Banks/two.fxb"
 BEFORE="$(await_list other "" "the patch list does not settle")"
-click_editor $BANK_LOAD_AT
+click_for_dialog "Load Bank" $BANK_LOAD_AT
 answer_dialog "Load Bank" "$WORK/Banks/two.fxb"
 HIGH="$(await_list other "$BEFORE" "the patch list did not change after the bank was loaded")"
 cp "$WORK/list.png" "$OUT/page-main-bank.png"
