@@ -51,8 +51,8 @@ bool KeptComponentPicture::invalidateAll()
 
 bool KeptComponentPicture::invalidate(const juce::Rectangle<int>&)
 {
-    picture.forget();
-    return true;
+    // Any change inside the component redraws all of it: a picture is whole or none.
+    return invalidateAll();
 }
 
 void KeptComponentPicture::releaseResources()

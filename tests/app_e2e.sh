@@ -11,15 +11,7 @@ source "$(dirname "$0")/app/session.sh"
 app_run_under_xvfb "$@"
 shift
 APP="$1"
-OUT="$2"
-mkdir -p "$OUT"
-FAIL_SHOTS="$OUT"
-rm -f "$OUT"/failed-*.png
-
-WORK="$(mktemp -d)"
-trap 'app_cleanup "$WORK"' EXIT
-export HOME="$WORK/home"
-mkdir -p "$HOME"
+app_begin "$2"
 
 # Two instruments over one sine of 441 Hz: "tone" has it at key 69, "low" at key 81,
 # so key 60 sounds 441 * 2^(-9/12) = 262.22 Hz in the first and

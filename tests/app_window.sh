@@ -10,15 +10,7 @@ source "$(dirname "$0")/app/session.sh"
 app_run_under_xvfb "$@"
 shift
 APP="$1"
-OUT="$2"
-mkdir -p "$OUT"
-FAIL_SHOTS="$OUT"
-rm -f "$OUT"/failed-*.png
-
-WORK="$(mktemp -d)"
-trap 'app_cleanup "$WORK"' EXIT
-export HOME="$WORK/home"
-mkdir -p "$HOME"
+app_begin "$2"
 # The app needs an audio device to start its callbacks; a silent one serves.
 audio_start "$WORK/audio.fifo" "$WORK/audio.log"
 

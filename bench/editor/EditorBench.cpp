@@ -34,20 +34,28 @@ struct EditorBenchRig
     }
 };
 
-void BM_EditorPaint(benchmark::State& state)
+// Sizes an editor to the benchmark's width (at the 840:610 ratio) and, each iteration,
+// lets paintOnce paint it into one software image.
+template <typename PaintOnce>
+void paintAtWidth(benchmark::State& state, PaintOnce&& paintOnce)
 {
     EditorBenchRig rig;
+    auto& editor = *rig.editor;
     const int width = (int)state.range(0);
-    rig.editor->setSize(width, width * 610 / 840);
-    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
-                      juce::SoftwareImageType());
+    editor.setSize(width, width * 610 / 840);
+    juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g(image);
-        rig.editor->paintEntireComponent(g, false);
+        paintOnce(editor, g);
         benchmark::DoNotOptimize(image.getPixelAt(width / 2, 10));
     }
-    state.SetLabel(std::to_string(rig.editor->getWidth()) + "x" + std::to_string(rig.editor->getHeight()));
+    state.SetLabel(std::to_string(editor.getWidth()) + "x" + std::to_string(editor.getHeight()));
+}
+
+void BM_EditorPaint(benchmark::State& state)
+{
+    paintAtWidth(state, [](VelmoraAudioProcessorEditor& e, juce::Graphics& g) { e.paintEntireComponent(g, false); });
 }
 BENCHMARK(BM_EditorPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
@@ -61,50 +69,24 @@ void forgetPictures(juce::Component& c)
 
 void BM_EditorFirstPaint(benchmark::State& state)
 {
-    EditorBenchRig rig;
-    const int width = (int)state.range(0);
-    rig.editor->setSize(width, width * 610 / 840);
-    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
-                      juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        rig.editor->framePicture.forget();
-        forgetPictures(*rig.editor);
-        juce::Graphics g(image);
-        rig.editor->paintEntireComponent(g, false);
-        benchmark::DoNotOptimize(image.getPixelAt(width / 2, 10));
-    }
+    paintAtWidth(state, [](VelmoraAudioProcessorEditor& e, juce::Graphics& g) {
+        e.framePicture.forget();
+        forgetPictures(e);
+        e.paintEntireComponent(g, false);
+    });
 }
 BENCHMARK(BM_EditorFirstPaint)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
 // The editor's own frame without its controls: copied from the kept picture, and drawn anew.
 void BM_EditorFrameOnly(benchmark::State& state)
 {
-    EditorBenchRig rig;
-    const int width = (int)state.range(0);
-    rig.editor->setSize(width, width * 610 / 840);
-    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
-                      juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g(image);
-        rig.editor->paint(g);
-    }
+    paintAtWidth(state, [](VelmoraAudioProcessorEditor& e, juce::Graphics& g) { e.paint(g); });
 }
 BENCHMARK(BM_EditorFrameOnly)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 
 void BM_EditorFrameDraw(benchmark::State& state)
 {
-    EditorBenchRig rig;
-    const int width = (int)state.range(0);
-    rig.editor->setSize(width, width * 610 / 840);
-    juce::Image image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true,
-                      juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g(image);
-        EditorTestAccess::drawFrame(*rig.editor, g);
-    }
+    paintAtWidth(state, [](VelmoraAudioProcessorEditor& e, juce::Graphics& g) { EditorTestAccess::drawFrame(e, g); });
 }
 BENCHMARK(BM_EditorFrameDraw)->Arg(840)->Arg(1680)->Unit(benchmark::kMillisecond);
 

@@ -196,6 +196,20 @@ audio_stop() {
 }
 
 # The tests' exit trap: ends what they started and removes their folder.
+# Starts a test's run: screenshots go to OUT (the last run's failure shots removed, new
+# ones written there too), and WORK is a temporary folder holding HOME, removed with
+# the app on exit.
+app_begin() {
+    OUT="$1"
+    mkdir -p "$OUT"
+    FAIL_SHOTS="$OUT"
+    rm -f "$OUT"/failed-*.png
+    WORK="$(mktemp -d)"
+    trap 'app_cleanup "$WORK"' EXIT
+    export HOME="$WORK/home"
+    mkdir -p "$HOME"
+}
+
 app_cleanup() {
     local folder="$1"
     if [ -n "${APP_PID:-}" ]; then

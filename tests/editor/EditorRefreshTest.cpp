@@ -45,6 +45,16 @@ struct ChangeCounter : juce::Slider::Listener
     int changes = 0;
     void sliderValueChanged(juce::Slider*) override { ++changes; }
 };
+
+// The patch list with its 128 entries, filled here when the editor has not yet filled it.
+juce::ComboBox& filledPatchList(VelmoraAudioProcessorEditor& e)
+{
+    auto& list = e.mainPanel.patchList;
+    if (list.getNumItems() == 0)
+        for (int i = 0; i < 128; ++i)
+            list.addItem("Patch " + juce::String(i + 1), i + 1);
+    return list;
+}
 } // namespace
 
 TEST(EditorRefresh, ShapeChangeSwitchesOnlyItsOwnGroup)
@@ -218,10 +228,7 @@ TEST(EditorRefresh, LoadedStateRefillsAndReselectsTheCurrentPatch)
     EditorRig rig;
     auto& e = rig.e();
     rig.tick();
-    auto& list = e.mainPanel.patchList;
-    if (list.getNumItems() == 0)
-        for (int i = 0; i < 128; ++i)
-            list.addItem("Patch " + juce::String(i + 1), i + 1);
+    auto& list = filledPatchList(e);
     rig.engine().currentProgram = 5;
     rig.processor->stateLoaded = 1;
     rig.tick();
@@ -234,10 +241,7 @@ TEST(EditorRefresh, ProgramOutsideTheBankDoesNoHarm)
     EditorRig rig;
     auto& e = rig.e();
     rig.tick();
-    auto& list = e.mainPanel.patchList;
-    if (list.getNumItems() == 0)
-        for (int i = 0; i < 128; ++i)
-            list.addItem("Patch " + juce::String(i + 1), i + 1);
+    auto& list = filledPatchList(e);
     list.setSelectedId(3, juce::dontSendNotification);
     e.mainPanel.commentsEditor.setText("kept");
     const int saved = rig.engine().currentProgram;

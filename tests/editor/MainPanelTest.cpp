@@ -778,30 +778,17 @@ TEST(MainPanelThreads, InstrumentLoadWhileBlocksRender)
     Page page;
     page.processor.prepareToPlay(44100.0, 256);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        int key = 40;
-        while (!stop.load())
-        {
-            juce::MidiBuffer midi;
-            midi.addEvent(harness::noteOn(key, 100), 0);
-            midi.addEvent(harness::noteOff(key - 5), 100);
-            page.processor.processBlock(buffer, midi);
-            key = key >= 90 ? 40 : key + 1;
-            blocks.fetch_add(1);
-        }
+    harness::RenderThread audio(page.processor, [](juce::MidiBuffer& midi, int n) {
+        const int key = 40 + n % 51;
+        midi.addEvent(harness::noteOn(key, 100), 0);
+        midi.addEvent(harness::noteOff(key - 5), 100);
     });
     for (int i = 0; i < 60; ++i)
     {
-        const int before = blocks.load();
         page.choose(page.panel->instrumentButton, folder / (i % 2 == 0 ? "low.sfz" : "high.sfz"));
-        while (blocks.load() < before + 2)
-            std::this_thread::yield();
+        audio.waitForBlocks(2);
     }
-    stop = true;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ(page.engine.regionCount, 1);
     EXPECT_EQ(page.engine.regions[0].keyCenter, 81);

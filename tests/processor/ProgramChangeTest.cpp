@@ -269,21 +269,11 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
     r.e.presets[3].controllers[ctl::kMonoMode] = 1.0f;
     r.p->setCurrentProgram(0);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        int key = 40;
-        while (!stop.load())
-        {
-            juce::MidiBuffer midi;
-            midi.addEvent(noteOn(key, 100), 0);
-            midi.addEvent(noteOff(key - 7), 10);
-            midi.addEvent(juce::MidiMessage::pitchWheel(1, 4096 + key * 50), 20);
-            r.p->processBlock(buffer, midi);
-            key = key >= 90 ? 40 : key + 1;
-            blocks.fetch_add(1);
-        }
+    harness::RenderThread audio(*r.p, [](juce::MidiBuffer& midi, int n) {
+        const int key = 40 + n % 51;
+        midi.addEvent(noteOn(key, 100), 0);
+        midi.addEvent(noteOff(key - 7), 10);
+        midi.addEvent(juce::MidiMessage::pitchWheel(1, 4096 + key * 50), 20);
     });
 
     // Most changes go to another program: the full path with its hand-over. Every fifth
@@ -292,18 +282,15 @@ TEST(ProgramChangeStress, RenderingThreadWhilePatchesChange)
     auto* cutoff = r.p->parameters.getParameter("28");
     for (int i = 1; i <= 200; ++i)
     {
-        const int before = blocks.load();
         cutoff->setValueNotifyingHost((float)(i % 10) / 10.0f);
         r.p->setCurrentProgram(i % 5 == 0 ? r.p->getCurrentProgram() : i % 4);
         // Let a few blocks render with the new patch before the next change.
-        while (blocks.load() < before + 2)
-            std::this_thread::yield();
+        audio.waitForBlocks(2);
     }
-    stop = true;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ(r.p->getCurrentProgram(), 199 % 4);   // the last change to another program
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
     EXPECT_EQ(r.e.renderBusy.load(), 0);
-    EXPECT_GE(blocks.load(), 400);
+    EXPECT_GE(audio.blocks(), 400);
 }

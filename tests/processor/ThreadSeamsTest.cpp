@@ -498,27 +498,22 @@ TEST(ThreadSeamsStress, EveryParameterKindMovesWhileBlocksRender)
     r.p->setCurrentProgram(0);
 
     std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
     std::atomic<int> notFinite{0};
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        int key = 48;
-        while (!stop.load())
-        {
-            juce::MidiBuffer midi;
+    harness::RenderThread audio(
+        *r.p,
+        [](juce::MidiBuffer& midi, int n) {
+            const int key = 48 + n % 37;
             midi.addEvent(noteOn(key, 100), 0);
             midi.addEvent(noteOff(key - 5), 40);
             midi.addEvent(juce::MidiMessage::pitchWheel(1, 2048 + key * 64), 80);
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, key), 120);
-            r.p->processBlock(buffer, midi);
+        },
+        [&notFinite](const juce::AudioBuffer<float>& buffer) {
             for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
                     if (!std::isfinite(buffer.getSample(ch, i)))
                         notFinite.fetch_add(1);
-            key = key >= 84 ? 48 : key + 1;
-            blocks.fetch_add(1);
-        }
-    });
+        });
 
     std::atomic<int> polls{0};
     std::thread editorTimer([&] {
@@ -567,12 +562,10 @@ TEST(ThreadSeamsStress, EveryParameterKindMovesWhileBlocksRender)
             r.p->setCurrentProgram(round % 8 == 3 ? 1 : 0);
         else if (round % 4 == 1)
             r.p->setCurrentProgram(r.p->getCurrentProgram());
-        const int before = blocks.load();
-        while (blocks.load() < before + 2)
-            std::this_thread::yield();
+        audio.waitForBlocks(2);
     }
     stop = true;
-    audio.join();
+    audio.stop();
     editorTimer.join();
 
     EXPECT_EQ(notFinite.load(), 0);

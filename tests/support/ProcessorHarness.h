@@ -1,10 +1,13 @@
 // Drives a processor block by block from the test's thread.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginProcessor.h"
@@ -46,6 +49,53 @@ inline void nameInstrument(Vexo& e, int program, const std::string& folder, cons
     std::strncpy(p.folder, folder.c_str(), sizeof(p.folder) - 1);
     std::strncpy(p.fileName, file.c_str(), sizeof(p.fileName) - 1);
 }
+
+// A thread rendering 256-frame stereo blocks through a processor, as an audio device
+// would, until stopped or destroyed: midiFor(midi, n) fills block n's MIDI, and
+// afterBlock (when given) looks at each block's output.
+class RenderThread
+{
+public:
+    using MidiFor = std::function<void(juce::MidiBuffer&, int block)>;
+    using AfterBlock = std::function<void(const juce::AudioBuffer<float>&)>;
+
+    RenderThread(juce::AudioProcessor& processor, MidiFor midiFor, AfterBlock afterBlock = {})
+        : thread([this, &processor, midiFor = std::move(midiFor), afterBlock = std::move(afterBlock)] {
+              juce::AudioBuffer<float> buffer(2, 256);
+              for (int n = 0; !stopping.load(); ++n)
+              {
+                  juce::MidiBuffer midi;
+                  midiFor(midi, n);
+                  processor.processBlock(buffer, midi);
+                  if (afterBlock)
+                      afterBlock(buffer);
+                  rendered.fetch_add(1);
+              }
+          })
+    {
+    }
+    ~RenderThread() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    int blocks() const { return rendered.load(); }
+    // Returns once n more blocks have rendered.
+    void waitForBlocks(int n) const
+    {
+        const int target = blocks() + n;
+        while (blocks() < target)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::atomic<int> rendered{0};
+    std::thread thread;   // declared last: it starts once the counters exist
+};
 
 // A processor prepared at 44.1 kHz with a stereo buffer of the given block length.
 struct Rig
