@@ -11,6 +11,12 @@ set(VELMORA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 function(velmora_own_flags target)
     cmake_parse_arguments(ARG "JUCE" "" "SOURCES" ${ARGN})
     set(flags ${VELMORA_WARNINGS} -ffp-contract=off -fno-fast-math)
+    # ThreadSanitizer sees a memcpy or memset only as a call: GCC otherwise turns
+    # fixed-size copies and clears (a record, a whole controller array) into inline
+    # string instructions that it does not instrument, and races on them go unseen.
+    if(VELMORA_TSAN)
+        list(APPEND flags -fno-builtin)
+    endif()
     if(ARG_JUCE)
         list(APPEND flags -isystem ${JUCE_MODULES_DIR})
     endif()

@@ -549,7 +549,7 @@ TEST_F(PatchFiles, SaveInAReadOnlyFolderRewritesTheFileInPlace)
     const std::string target = path("locked/bank.fxb");
     writeFile(target, std::vector<uint8_t>(3000000, 0x5A));   // longer than a bank file
     ASSERT_EQ(chmod(target.c_str(), 0666), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(folder.openToOtherUsers());
     ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
 
     auto e = std::make_unique<Vexo>();

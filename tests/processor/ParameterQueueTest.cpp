@@ -18,6 +18,25 @@ std::vector<Change> drainAll(ParameterQueue& q)
     q.drain([&](int id, float v) { out.emplace_back(id, v); });
     return out;
 }
+
+// Runs `writers` threads, each calling write(writer), while this thread drains into
+// take until all have finished; then drains what is left.
+template <typename Write, typename Take>
+void writeWhileDraining(ParameterQueue& q, int writers, Write write, Take& take)
+{
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            write(w);
+            done.fetch_add(1);
+        });
+    while (done.load() < writers)
+        q.drain(take);
+    for (auto& t : threads)
+        t.join();
+    q.drain(take);
+}
 } // namespace
 
 TEST(ParameterQueue, KeepsTheOrderOfEveryChangeUpToItsCapacity)
@@ -83,15 +102,6 @@ TEST(ParameterQueue, ConcurrentWritersAndAReader)
     ParameterQueue q;
     constexpr int kWriters = 3;
     constexpr int kPerWriter = 20000;
-    std::atomic<int> done{0};
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w)
-        writers.emplace_back([&, w] {
-            for (int i = 1; i <= kPerWriter; ++i)
-                q.push(w, (float)i);
-            done.fetch_add(1);
-        });
-
     float last[kWriters] = {};
     bool ordered = true;
     auto take = [&](int id, float v) {
@@ -99,14 +109,65 @@ TEST(ParameterQueue, ConcurrentWritersAndAReader)
         if (id >= 0 && id < kWriters)
             last[id] = v;
     };
-    while (done.load() < kWriters)
-        q.drain(take);
-    for (auto& t : writers)
-        t.join();
-    q.drain(take);
+    writeWhileDraining(
+        q, kWriters,
+        [&](int w) {
+            for (int i = 1; i <= kPerWriter; ++i)
+                q.push(w, (float)i);
+        },
+        take);
 
     EXPECT_TRUE(ordered);
     for (int w = 0; w < kWriters; ++w)
         EXPECT_EQ(last[w], (float)kPerWriter) << w;
     EXPECT_TRUE(q.empty());
+}
+
+// Several writers on the same ids, as when two threads move the same parameters. The
+// generations decide: each writer's values for an id arrive in the order it pushed
+// them, the last value applied for an id is the last push of one of the writers, and
+// nothing is left queued.
+TEST(ParameterQueue, ConcurrentWritersOnTheSameIds)
+{
+    ParameterQueue q;
+    constexpr int kWriters = 3;
+    constexpr int kIds = 4;
+    constexpr int kRounds = 15000;
+    // A value names its writer and its round: round * kWriters + writer, exact in a float.
+    auto valueOf = [](int writer, int round) { return (float)(round * kWriters + writer); };
+    int lastRound[kIds][kWriters] = {};
+    float lastValue[kIds] = {};
+    bool ordered = true;
+    int taken = 0;
+    auto take = [&](int id, float v) {
+        ++taken;
+        if (id < 0 || id >= kIds)
+        {
+            ordered = false;
+            return;
+        }
+        const int writer = (int)v % kWriters;
+        const int round = (int)v / kWriters;
+        ordered = ordered && round > lastRound[id][writer];
+        lastRound[id][writer] = round;
+        lastValue[id] = v;
+    };
+    writeWhileDraining(
+        q, kWriters,
+        [&](int w) {
+            for (int round = 1; round <= kRounds; ++round)
+                for (int id = 0; id < kIds; ++id)
+                    q.push(id, valueOf(w, round));
+        },
+        take);
+
+    EXPECT_TRUE(ordered);
+    EXPECT_GT(taken, 0);
+    for (int id = 0; id < kIds; ++id)
+    {
+        const int writer = (int)lastValue[id] % kWriters;
+        EXPECT_EQ(lastValue[id], valueOf(writer, kRounds)) << id;
+    }
+    EXPECT_TRUE(q.empty());
+    EXPECT_TRUE(drainAll(q).empty());
 }

@@ -1,9 +1,15 @@
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes out of scope.
+//
+// It lies two levels inside a private folder of its own: the search for a moved
+// instrument looks in the parent folder, its sub-folders and the grandparent, and a
+// folder made directly in the system's temporary folder would see every other
+// program's files there (a test expecting a file to be missing could find one).
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,14 +21,19 @@ public:
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            root = pattern;
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        privateRoot = pattern;
+        std::error_code failed;
+        const std::string nested = privateRoot + "/parent/folder";
+        if (std::filesystem::create_directories(nested, failed))
+            root = nested;
     }
     ~TempFolder()
     {
         std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
+        if (!privateRoot.empty())
+            std::filesystem::remove_all(privateRoot, ignored);
     }
 
     TempFolder(const TempFolder&) = delete;
@@ -48,6 +59,18 @@ public:
         return write(relative, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
+    // Lets other users reach the folder (a test that drops privileges): the folder and
+    // the private folders above it become 0755.
+    bool openToOtherUsers() const
+    {
+        if (root.empty())
+            return false;
+        for (const std::string& folder : {privateRoot, privateRoot + "/parent", root})
+            if (::chmod(folder.c_str(), 0755) != 0)
+                return false;
+        return true;
+    }
+
     // Creates a folder (and its parents) and returns its full path.
     std::string makeFolder(const std::string& relative) const
     {
@@ -57,5 +80,6 @@ public:
     }
 
 private:
+    std::string privateRoot;   // what is removed
     std::string root;
 };
