@@ -341,11 +341,9 @@ void MainPanel::saveFile(bool patch)
     char buffer[kPathBuffer] = {};
     if (!chosenPath(file, path, buffer))
         return;
-    // The file's header holds polyphony and bend ranges as the engine has them: let the
-    // audio thread take the changes still on their way first. A failed write is
-    // reported by the engine.
-    editor->processor.settleControllerChanges();
-    editor->processor.engine->LoadSave(buffer, patch ? 3 : 1);
+    // The file's header holds the polyphony and bend ranges just set, also while the
+    // audio thread has not taken them yet. A failed write is reported by the writer.
+    editor->processor.saveBankOrPatch(buffer, patch);
 }
 
 void MainPanel::loadInstrument()

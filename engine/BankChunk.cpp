@@ -115,7 +115,17 @@ preset& chunkCurrentRecord(Vexo& engine)
     return engine.presets[insideBank(engine.currentProgram) ? engine.currentProgram : 0];
 }
 
+ChunkHeaderValues engineHeaderValues(const Vexo& engine)
+{
+    return {engine.polyphony, engine.bendRangeUp, engine.bendRangeDown};
+}
+
 size_t writeBankChunk(Vexo& engine, bool singlePatch)
+{
+    return writeBankChunk(engine, singlePatch, engineHeaderValues(engine));
+}
+
+size_t writeBankChunk(Vexo& engine, bool singlePatch, const ChunkHeaderValues& header)
 {
     preset& record = chunkCurrentRecord(engine);
     const int current = (int)(&record - engine.presets);
@@ -128,9 +138,9 @@ size_t writeBankChunk(Vexo& engine, bool singlePatch)
     putInt(g_pconfig, kChunkControllerCount, kChunkControllers);
     putInt(g_pconfig, kChunkRecordCount, singlePatch ? 1 : Vexo::kBankSize);
     putInt(g_pconfig, kChunkCurrentPatch, current);
-    putInt(g_pconfig, kChunkPolyphony, engine.polyphony);
-    putInt(g_pconfig, kChunkBendUp, engine.bendRangeUp);
-    putInt(g_pconfig, kChunkBendDown, engine.bendRangeDown);
+    putInt(g_pconfig, kChunkPolyphony, header.polyphony);
+    putInt(g_pconfig, kChunkBendUp, header.bendRangeUp);
+    putInt(g_pconfig, kChunkBendDown, header.bendRangeDown);
     g_pconfig[kChunkFormat] = kChunkFormatWritten;
     putInt(g_pconfig, kChunkPatchVersion, engine.patchVersion);
 

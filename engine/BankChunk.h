@@ -34,8 +34,21 @@ extern uint8_t g_pconfig[kBankChunkSize];
 // The record that the writer names current and fills with the live controllers.
 preset& chunkCurrentRecord(Vexo& engine);
 
+// The header's engine values. They are written but never read back.
+struct ChunkHeaderValues
+{
+    int32_t polyphony;
+    int32_t bendRangeUp;
+    int32_t bendRangeDown;
+};
+
+// The engine's own fields: for a writer on the thread that owns the engine.
+ChunkHeaderValues engineHeaderValues(const Vexo& engine);
+
 // Copies the live controllers into the current record, then builds the chunk of the
-// whole bank (or of the current record alone) in g_pconfig. Returns its size.
+// whole bank (or of the current record alone) in g_pconfig, with the header values
+// given (or the engine's own). Returns its size.
+size_t writeBankChunk(Vexo& engine, bool singlePatch, const ChunkHeaderValues& header);
 size_t writeBankChunk(Vexo& engine, bool singlePatch);
 
 int32_t readChunkInt(const uint8_t* chunk, size_t offset);

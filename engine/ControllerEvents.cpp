@@ -15,6 +15,7 @@
 #include "FxReverb.h"
 #include "FxVintagePhaser.h"
 #include "Truncate.h"
+#include "ValueLimits.h"
 #include "Vexo.h"
 
 using namespace ctl;
@@ -69,6 +70,11 @@ bool Vexo::ApplyRequestedReset()
         return false;
     Reset();
     return true;
+}
+
+int32_t Vexo::PolyphonyFor(float value)
+{
+    return truncateInto(32.0f * vexo::unitRange(value), 0, 32) + 8;
 }
 
 void Vexo::ProcessEvent(int id, float value)
@@ -267,7 +273,7 @@ void Vexo::ApplyController(int id, float value)
 
     // Performance, modulation matrix and polyphony.
     case kModWheel: modWheel = (double)v; break;
-    case kPolyphony: polyphony = truncateInto(32.0f * v, 0, 32) + 8; break;
+    case kPolyphony: polyphony = PolyphonyFor(v); break;
 
     default:
         if (id >= kModSources && id < kModSources + kModSlots)

@@ -14,6 +14,7 @@
 #include "Alert.h"
 #include "BankChunk.h"
 #include "FileSearch.h"
+#include "PatchFiles.h"
 #include "Vexo.h"
 
 namespace
@@ -241,15 +242,17 @@ bool writeFileAtomically(const char* path, const uint8_t* header, size_t headerS
     return ok;
 }
 
+} // namespace
+
 // A failed save changes neither the old file nor the bank: the current record keeps
 // the live controllers only when the file was written.
-bool saveFile(Vexo& engine, const char* path, bool patch)
+bool saveBankFile(Vexo& engine, const char* path, bool patch, const ChunkHeaderValues& values)
 {
     preset& record = chunkCurrentRecord(engine);
     float stored[sizeof(record.controllers) / sizeof(float)];
     std::memcpy(stored, record.controllers, sizeof(stored));
 
-    const size_t chunkSize = writeBankChunk(engine, patch);
+    const size_t chunkSize = writeBankChunk(engine, patch, values);
     uint8_t header[kFxbHeaderSize];
     const size_t headerSize = buildHeader(header, patch, chunkSize);
     if (writeFileAtomically(path, header, headerSize, g_pconfig, chunkSize))
@@ -258,7 +261,6 @@ bool saveFile(Vexo& engine, const char* path, bool patch)
     MessageBox(("Could not save (" + std::string(path) + ")").c_str(), "Error");
     return false;
 }
-} // namespace
 
 // Modes: 0 load a bank, 1 save the bank, 2 load a patch, 3 save the current patch; any
 // other mode loads a bank. Returns whether the file was read and installed, or written.
@@ -269,9 +271,9 @@ bool Vexo::LoadSave(char* path, int mode)
     switch (mode)
     {
     case kSaveBank:
-        return saveFile(*this, path, false);
+        return saveBankFile(*this, path, false, engineHeaderValues(*this));
     case kSavePatch:
-        return saveFile(*this, path, true);
+        return saveBankFile(*this, path, true, engineHeaderValues(*this));
     case kLoadPatch:
         return loadFile(*this, path, true);
     default:

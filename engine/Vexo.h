@@ -148,6 +148,8 @@ public:
     // ProcessEvent without recording the value in `controllers`: for a caller that
     // recorded it already, on the thread that owns the array.
     void ApplyController(int id, float value);
+    // The voice limit that a value of the polyphony controller sets (8..40).
+    static int32_t PolyphonyFor(float value);
     void CookLfo1();
     void CookLfo2();
     void CookLfo3();

@@ -481,7 +481,7 @@ void Vexo::RenderSlice(int n, float** main, float** send, int streamOffset, int)
             advanceIdleLfos(*this, v, n);
             continue;
         }
-        // One read of the region pointer: another thread may clear the voice meanwhile.
+        // A voice left without its region plays nothing.
         const region* const rg = v.sampleRegion;
         if (rg == nullptr)
             continue;

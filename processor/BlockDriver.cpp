@@ -76,7 +76,7 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     // Parameter and performance changes made since the last block, in the order they
     // were made, before this block's MIDI: a MIDI value in this block is the later one.
-    takeControllerChanges();
+    takeControllerChangesForBlock();
     e.ApplyRequestedReset();
     applyMidiHeldWhileLoading(*this);
     takeMidi(*this, midi, n, &queue);
@@ -101,5 +101,11 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     queue.clear();
     publishEditorValues();
+    // Raised only now: an editor that sees the flag reads this block's bend and wheel.
+    if (blockState.wheelsMoved)
+    {
+        blockState.wheelsMoved = false;
+        controllersMoved.store(1, std::memory_order_release);
+    }
     endRenderingBlock(e);
 }

@@ -20,4 +20,8 @@ struct BlockDriverState
     double wheel = 0;
     bool keysChangedWhileLoading = false;
     uint8_t pressedWhileLoading[128] = {};   // velocity of keys pressed and still held
+
+    // MIDI moved the bend or the wheel in this block. The editor learns it only at the
+    // end of the block, once the values it will read are published.
+    bool wheelsMoved = false;
 };

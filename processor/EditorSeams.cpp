@@ -46,11 +46,10 @@ namespace
 {
 // Hands a value to the engine's next block: value first, then its flag.
 template <typename T>
-void post(std::atomic<T>& slot, T value, std::atomic<bool>& waiting, PerformanceInbox& inbox)
+void post(std::atomic<T>& slot, T value, std::atomic<bool>& waiting)
 {
     slot.store(value, std::memory_order_relaxed);
     waiting.store(true, std::memory_order_release);
-    inbox.made.fetch_add(1, std::memory_order_release);
 }
 } // namespace
 
@@ -61,7 +60,7 @@ void VelmoraAudioProcessor::setPitchBend(double value)
     if (lastShownBend.exchange(value, std::memory_order_relaxed) == value)
         return;
     shown.pitchBend.store(value, std::memory_order_relaxed);
-    post(inbox.pitchBend, value, inbox.pitchBendWaiting, inbox);
+    post(inbox.pitchBend, value, inbox.pitchBendWaiting);
     if (callerOwnsEngine())
         takePerformanceValues();
 }
@@ -71,7 +70,7 @@ void VelmoraAudioProcessor::setModWheel(double value)
     if (lastShownWheel.exchange(value, std::memory_order_relaxed) == value)
         return;
     shown.modWheel.store(value, std::memory_order_relaxed);
-    post(inbox.modWheel, value, inbox.modWheelWaiting, inbox);
+    post(inbox.modWheel, value, inbox.modWheelWaiting);
     if (callerOwnsEngine())
         takePerformanceValues();
 }
@@ -79,7 +78,7 @@ void VelmoraAudioProcessor::setModWheel(double value)
 void VelmoraAudioProcessor::setBendRangeUp(int semitones)
 {
     shown.bendRangeUp.store(semitones, std::memory_order_relaxed);
-    post(inbox.bendRangeUp, (int32_t)semitones, inbox.bendRangesWaiting, inbox);
+    post(inbox.bendRangeUp, (int32_t)semitones, inbox.bendRangesWaiting);
     if (callerOwnsEngine())
         takePerformanceValues();
 }
@@ -87,7 +86,7 @@ void VelmoraAudioProcessor::setBendRangeUp(int semitones)
 void VelmoraAudioProcessor::setBendRangeDown(int semitones)
 {
     shown.bendRangeDown.store(semitones, std::memory_order_relaxed);
-    post(inbox.bendRangeDown, (int32_t)semitones, inbox.bendRangesWaiting, inbox);
+    post(inbox.bendRangeDown, (int32_t)semitones, inbox.bendRangesWaiting);
     if (callerOwnsEngine())
         takePerformanceValues();
 }

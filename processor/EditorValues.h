@@ -16,7 +16,8 @@ struct EditorValues
     std::atomic<uint8_t> notesPlaying{0};
     // Only parameter changes move the sync switches, so they show the newest at once.
     std::atomic<uint8_t> lfoSync[3]{};
-    // Only the editor sets the bend ranges, so they show what it set last.
+    // Only the editor sets the bend ranges, so they show what it set last; savers store
+    // these, not the engine's copies, which may still wait in the inbox.
     std::atomic<int32_t> bendRangeUp{2};
     std::atomic<int32_t> bendRangeDown{2};
 };
@@ -33,10 +34,6 @@ struct PerformanceInbox
     std::atomic<int32_t> bendRangeUp{0};
     std::atomic<int32_t> bendRangeDown{0};
     std::atomic<bool> bendRangesWaiting{false};
-    // Changes handed over so far, and how many of them the engine has taken.
-    std::atomic<uint64_t> made{0};
-    std::atomic<uint64_t> taken{0};
 };
 
 static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must not lock");
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");

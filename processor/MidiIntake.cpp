@@ -58,7 +58,7 @@ void pitchBend(VelmoraAudioProcessor& p, NoteQueue* queue, int lsb, int msb)
         return;
     }
     p.engine->pitchBend = bend;
-    p.controllersMoved = 1;
+    p.blockState.wheelsMoved = true;
 }
 
 void modWheel(VelmoraAudioProcessor& p, NoteQueue* queue, int value)
@@ -71,7 +71,7 @@ void modWheel(VelmoraAudioProcessor& p, NoteQueue* queue, int value)
         return;
     }
     p.engine->modWheel = wheel;
-    p.controllersMoved = 1;
+    p.blockState.wheelsMoved = true;
 }
 } // namespace
 
@@ -107,13 +107,13 @@ void applyMidiHeldWhileLoading(VelmoraAudioProcessor& p)
     {
         e.pitchBend = s.bend;
         s.bendWaiting = false;
-        p.controllersMoved = 1;
+        p.blockState.wheelsMoved = true;
     }
     if (s.wheelWaiting)
     {
         e.modWheel = s.wheel;
         s.wheelWaiting = false;
-        p.controllersMoved = 1;
+        p.blockState.wheelsMoved = true;
     }
     if (s.keysChangedWhileLoading)
     {

@@ -1,10 +1,8 @@
 // Parameter changes on their way to the engine. The engine's controller-driven state
 // is read by every block without synchronisation, so it changes only on the thread that
 // owns the engine: the audio thread at the start of a block, or the message thread
-// while no block can run.
-#include <chrono>
+// while no block can run or inside a hand-over.
 #include <cmath>
-#include <thread>
 
 #include "ControllerCatalogue.h"
 #include "ControllerIds.h"
@@ -19,9 +17,6 @@ bool onMessageThread()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager == nullptr || messageManager->isThisTheMessageThread();
 }
-
-// How long a save waits for the audio thread to take the changes made before it.
-constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 } // namespace
 
 bool VelmoraAudioProcessor::callerOwnsEngine() const
@@ -60,20 +55,35 @@ void VelmoraAudioProcessor::changeController(int controller, float value)
         // Changes queued before this one (from another thread) come first.
         takeControllerChanges();
         applyControllerChange(controller, value);
+        releaseKeysUpUnlessBlocksMayRun();
         publishEditorValues();
         return;
     }
     parameterQueue.push(controller, value);
-    inbox.made.fetch_add(1, std::memory_order_release);
 }
 
 void VelmoraAudioProcessor::takeControllerChanges()
 {
-    // Everything counted before the drain was queued completely before it.
-    const uint64_t made = inbox.made.load(std::memory_order_acquire);
     takePerformanceValues();
     parameterQueue.drain([this](int controller, float value) { applyControllerChange(controller, value); });
-    inbox.taken.store(made, std::memory_order_release);
+    releaseKeysUpUnlessBlocksMayRun();
+}
+
+void VelmoraAudioProcessor::releaseKeysUpUnlessBlocksMayRun()
+{
+    // The held keys are the audio thread's while blocks may run (silent blocks inside a
+    // hand-over still record MIDI): a release asked for then is left to the next block.
+    if (!blocksMayRun.load(std::memory_order_seq_cst))
+        releaseVoicesOfKeysUpIfAsked();
+}
+
+void VelmoraAudioProcessor::takeControllerChangesForBlock()
+{
+    takePerformanceValues();
+    if (pushGate.beginDrain())
+        parameterQueue.drain([this](int controller, float value) { applyControllerChange(controller, value); });
+    pushGate.endDrain();
+    releaseVoicesOfKeysUpIfAsked();
 }
 
 void VelmoraAudioProcessor::applyControllerChange(int controller, float value)
@@ -88,20 +98,13 @@ void VelmoraAudioProcessor::applyControllerChange(int controller, float value)
     // it: the arpeggiator releases only its own notes and note-offs find voices by key.
     const bool arpTakesOver = e.arpOn && ((!arpWasOn) || (monoWasOn && !e.monoMode));
     if (arpTakesOver)
-        releaseVoicesOfKeysUp(e, keysDown);
+        keysUpReleaseAsked = true;
 }
 
-void VelmoraAudioProcessor::settleControllerChanges()
+void VelmoraAudioProcessor::releaseVoicesOfKeysUpIfAsked()
 {
-    if (callerOwnsEngine())
-    {
-        takeControllerChanges();
-        publishEditorValues();
+    if (!keysUpReleaseAsked)
         return;
-    }
-    const uint64_t made = inbox.made.load(std::memory_order_acquire);
-    const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    while (inbox.taken.load(std::memory_order_acquire) < made && blocksMayRun.load()
-           && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    keysUpReleaseAsked = false;
+    releaseVoicesOfKeysUp(*engine, keysDown);
 }

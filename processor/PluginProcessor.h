@@ -9,9 +9,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "BankChunk.h"
 #include "BlockDriverState.h"
 #include "EditorValues.h"
 #include "ParameterQueue.h"
+#include "PushGate.h"
 #include "Vexo.h"
 
 class VelmoraAudioProcessor : public juce::AudioProcessor,
@@ -53,10 +55,14 @@ public:
     // audio thread, or at once while no block can run and the caller is the message
     // thread (before prepareToPlay, after releaseResources, inside a program change).
     void changeController(int controller, float value);
-    // Message thread: returns once the engine holds every change made so far; applies
-    // them itself when no block can run, else waits (at most about half a second) for
-    // the audio thread to take them.
-    void settleControllerChanges();
+
+    // Saving (message thread). Savers never wait for the audio thread: the chunk header
+    // holds what the message thread recorded, the polyphony of the recorded controller
+    // and the bend ranges the editor set last, whether the engine took them yet or not.
+    ChunkHeaderValues savedHeaderValues() const;
+    // Writes the bank (FXB) or the current patch (FXP) to the path; false, with an
+    // alert, when the file could not be written.
+    bool saveBankOrPatch(const char* path, bool patch);
 
     // A program change asked for on a thread other than the message thread, or while
     // another program change or instrument load holds the engine, waits here until the
@@ -106,29 +112,43 @@ public:
     // The block driver's own state (audio thread).
     BlockDriverState blockState;
 
-    // Controller changes waiting for the next block.
+    // Controller changes waiting for the next block, and the gate that keeps a whole
+    // patch push out of the blocks until it is complete.
     ParameterQueue parameterQueue;
+    PushGate pushGate;
     // What the editor reads of the engine, published by whoever changed it last, and
     // the performance values it sets, waiting for the next block.
     EditorValues shown;
     PerformanceInbox inbox;
 
     // Engine side of the seams (the thread that owns the engine: the audio thread in a
-    // block, the message thread while no block can run).
+    // block, the message thread while no block can run or inside a hand-over).
     void takeControllerChanges();
     void takePerformanceValues();
     void publishEditorValues();
+    // The block's own take (audio thread): leaves the queue alone while a whole patch
+    // push is under way, so that the push reaches the engine in one later block.
+    void takeControllerChangesForBlock();
 
 private:
     friend class ProgramHandOver;
 
     bool callerOwnsEngine() const;
     void applyControllerChange(int controller, float value);
+    // Releases the voices of keys that are up once the arpeggiator has taken over, if a
+    // controller change asked for it. The held keys belong to the audio thread while
+    // blocks may run, so only a block, or the message thread while none can run, does it.
+    void releaseVoicesOfKeysUpIfAsked();
+    void releaseKeysUpUnlessBlocksMayRun();
     void requestProgram(int program);
     void startProgramRequestPoller();
 
     // Set from prepareToPlay to releaseResources: blocks may run.
     std::atomic<bool> blocksMayRun{false};
+    // Raised by the engine's owner when the arpeggiator takes over while keys may be up;
+    // a change applied inside a hand-over leaves it to the first block after it (the
+    // hand-over's end publishes it with the loading flag).
+    bool keysUpReleaseAsked = false;
     // Nesting of program changes and instrument loads (message thread).
     int handOverDepth = 0;
     // A program waiting for the message thread, or -1.

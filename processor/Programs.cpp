@@ -1,6 +1,7 @@
 // Parameter dispatch and program changes.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "ControllerCatalogue.h"
 #include "ControllerIds.h"
@@ -33,6 +34,12 @@ bool namesInstrument(const Vexo& engine, int program)
 void VelmoraAudioProcessor::setInitialPreset(int program)
 {
     const preset& record = engine->presets[program];
+    // While blocks render (the same program chosen again), the push is queued; the
+    // blocks leave it alone until it is complete and one of them takes all of it.
+    // Inside a hand-over, or with no block running, it is applied as it goes.
+    std::optional<ScopedPushHold> wholePush;
+    if (!callerOwnsEngine())
+        wholePush.emplace(pushGate);
     for (int controller = 0; controller < kPatchControllers; ++controller)
     {
         const float value = record.controllers[controller];

@@ -1,14 +1,28 @@
-// Saving and restoring the plug-in state: the whole bank as one bank chunk.
+// Saving and restoring: the plug-in state (the whole bank as one bank chunk) and the
+// bank and patch files the editor writes.
 #include "PluginProcessor.h"
 
 #include "BankChunk.h"
+#include "ControllerIds.h"
+#include "PatchFiles.h"
+
+ChunkHeaderValues VelmoraAudioProcessor::savedHeaderValues() const
+{
+    // The controller array holds every value the moment it is moved; the engine's
+    // polyphony and bend ranges follow only with the next block.
+    return {Vexo::PolyphonyFor(engine->controllers[ctl::kPolyphony]),
+            shown.bendRangeUp.load(std::memory_order_relaxed),
+            shown.bendRangeDown.load(std::memory_order_relaxed)};
+}
+
+bool VelmoraAudioProcessor::saveBankOrPatch(const char* path, bool patch)
+{
+    return path != nullptr && saveBankFile(*engine, path, patch, savedHeaderValues());
+}
 
 void VelmoraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    // The header's polyphony and bend ranges are engine state the next block may still
-    // have to take from a change made just before.
-    settleControllerChanges();
-    const size_t size = writeBankChunk(*engine, false);
+    const size_t size = writeBankChunk(*engine, false, savedHeaderValues());
     destData.replaceAll(g_pconfig, size);
 }
 

@@ -203,7 +203,7 @@ void FxDelay::ProcessInsert(unsigned n, float** buffers, float tempo, globLfo* l
     float* L = buffers[0];
     float* R = buffers[1];
 
-    // Settings are read once: the message thread may change them during the block.
+    // Per-block settings.
     int32_t k = colour;
     if (k < 0)
         k = 0;

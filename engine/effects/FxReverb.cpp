@@ -419,7 +419,7 @@ void FxReverb::ProcessInsert(unsigned n, float** buffers)
         silenceCount += (int32_t)n;
     }
 
-    // Per-block values. Settings are read once: the message thread may change them.
+    // Per-block values.
     const float wIn = prewarp(fs, kInputCutoff[t]);
     const float T = (float)(2.0 * fs);
     const float c0 = wIn / (wIn + T);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
+#include "ControllerIds.h"
 #include "EditorTestAccess.h"
 
 namespace
@@ -194,6 +196,53 @@ TEST(EditorRefresh, WheelsFollowMidiWithoutWritingBack)
     EXPECT_DOUBLE_EQ(rig.processor->getPitchBend(), 0.125);
     e.keyboardPanel.bender.removeListener(&bendChanges);
     e.keyboardPanel.wheel.removeListener(&wheelChanges);
+}
+
+// MIDI moves the bend and the wheel on the audio thread while the editor's timer runs on
+// the message thread, as often as it can. Wherever its ticks fall inside a block, one
+// more tick after the block shows the values that block sent.
+TEST(EditorRefresh, WheelsShowTheLastMidiValuesWhileBlocksRender)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    auto& processor = *rig.processor;
+    processor.prepareToPlay(44100.0, 2048);
+    // Effects on, so that a block lasts long enough for ticks to fall inside it.
+    for (int id : {ctl::kReverbOn, ctl::kDelayOn, ctl::kPhaserOn})
+        processor.changeController(id, 1.0f);
+
+    constexpr int kRounds = 60;
+    auto bendOf = [](int round) { return (round * 613 + 100) % 16384; };
+    auto wheelOf = [](int round) { return (round * 37 + 1) % 128; };
+    std::atomic<int> go{-1}, done{-1};
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 2048);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            while (go.load() < round)
+                std::this_thread::yield();
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::pitchWheel(1, bendOf(round)), 0);
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, wheelOf(round)), 0);
+            processor.processBlock(buffer, midi);
+            done.store(round);
+        }
+    });
+
+    int wrong = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        go.store(round);
+        while (done.load() < round)
+            rig.tick();
+        rig.tick();
+        const double bend = (double)(bendOf(round) - 8192) / 8192.0;
+        const double wheel = (double)wheelOf(round) / 127.0;
+        if (e.keyboardPanel.bender.getValue() != bend || e.keyboardPanel.wheel.getValue() != wheel)
+            ++wrong;
+    }
+    audio.join();
+    EXPECT_EQ(wrong, 0) << "of " << kRounds << " rounds";
 }
 
 TEST(EditorRefresh, StepMarkerFollowsThePlayingStep)

@@ -43,7 +43,7 @@ void putCurrent(juce::MemoryBlock& state, int32_t current)
 TEST(State, SavedStateIsTheWholeBank)
 {
     auto p = processorWithBank();
-    p->engine->polyphony = 16;
+    p->changeController(ctl::kPolyphony, 0.25f);   // 16 voices
     juce::MemoryBlock state;
     state.setSize(10);   // replaced, not appended to
     p->getStateInformation(state);
@@ -68,8 +68,8 @@ TEST(State, RoundTripThroughANewProcessor)
     EXPECT_EQ(p->engine->presets[9].controllers[ctl::kFilterCutoff], 0.1875f) << "the save keeps the moved value in the bank";
 
     auto restored = std::make_unique<VelmoraAudioProcessor>();
-    restored->engine->bendRangeUp = 7;
-    restored->engine->bendRangeDown = 11;
+    restored->setBendRangeUp(7);
+    restored->setBendRangeDown(11);
     restored->stateLoaded = 0;
     restored->setStateInformation(state.getData(), (int)state.getSize());
 
@@ -83,8 +83,8 @@ TEST(State, RoundTripThroughANewProcessor)
     EXPECT_EQ(restored->engine->bendRangeUp, 7);
     EXPECT_EQ(restored->engine->bendRangeDown, 11);
 
-    restored->engine->bendRangeUp = p->engine->bendRangeUp;
-    restored->engine->bendRangeDown = p->engine->bendRangeDown;
+    restored->setBendRangeUp(p->getBendRangeUp());
+    restored->setBendRangeDown(p->getBendRangeDown());
     juce::MemoryBlock again;
     restored->getStateInformation(again);
     EXPECT_TRUE(again == state) << "saving the restored state gives the same bytes";

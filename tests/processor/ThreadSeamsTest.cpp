@@ -7,6 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +18,9 @@
 #include "AlertRecorder.h"
 #include "BankChunk.h"
 #include "ControllerIds.h"
+#include "ControllerValues.h"
 #include "ProcessorHarness.h"
+#include "ProgramHandOver.h"
 #include "Random.h"
 #include "TempFolder.h"
 
@@ -46,6 +52,16 @@ void loadTone(Rig& r, const TempFolder& dir)
     nameInstrument(r.e, 1, dir.path() + "/", "tone.sfz");
     r.p->setCurrentProgram(1);
     ASSERT_EQ(r.e.regionCount, 1);
+}
+
+// Two instruments, "low" (220 Hz, key centre 57) in program 0 and "high" (880 Hz, key
+// centre 81) in program 1.
+void nameLowAndHigh(Rig& r, const TempFolder& dir)
+{
+    harness::writeSineInstrument(dir, "low", 220.0, 57);
+    harness::writeSineInstrument(dir, "high", 880.0, 81);
+    nameInstrument(r.e, 0, dir.path() + "/", "low.sfz");
+    nameInstrument(r.e, 1, dir.path() + "/", "high.sfz");
 }
 
 bool sameBytes(const void* a, const void* b, size_t size)
@@ -207,28 +223,104 @@ TEST(ThreadSeams, SavesAndProgramChangesRightAfterAMove)
     }
 }
 
-// With blocks rendering on another thread, a save waits until the engine took the
-// changes made before it: the header's polyphony is the one just set.
-TEST(ThreadSeams, StateSavedWhileBlocksRenderHoldsTheEngineValuesJustSet)
+namespace
 {
-    Rig r;
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        while (!stop.load())
-            r.p->processBlock(buffer, midi);
-    });
-    for (float v : {1.0f, 0.0f, 0.5f})
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a saved chunk holds of the values just moved.
+struct SavedValues
+{
+    int32_t polyphony, bendUp, bendDown;
+    float polyphonyController, cutoff;
+    bool operator==(const SavedValues& o) const
     {
-        move(*r.p, ctl::kPolyphony, v);
-        juce::MemoryBlock state;
-        r.p->getStateInformation(state);
-        EXPECT_EQ(readChunkInt((const uint8_t*)state.getData(), kChunkPolyphony), (int)(32.0f * v) + 8) << v;
-        EXPECT_EQ(savedController(state, r.p->getCurrentProgram(), ctl::kPolyphony), v);
+        return polyphony == o.polyphony && bendUp == o.bendUp && bendDown == o.bendDown
+               && polyphonyController == o.polyphonyController && cutoff == o.cutoff;
     }
-    stop = true;
-    audio.join();
+};
+
+std::ostream& operator<<(std::ostream& out, const SavedValues& v)
+{
+    return out << "{" << v.polyphony << ", " << v.bendUp << ", " << v.bendDown << ", " << v.polyphonyController
+               << ", " << v.cutoff << "}";
+}
+
+// The chunk starts at `at`; `record` is the index of the current record in it.
+SavedValues savedValues(const std::vector<uint8_t>& bytes, size_t at, int record)
+{
+    SavedValues v{};
+    if (bytes.size() < at + kChunkHeaderSize + (size_t)(record + 1) * sizeof(preset))
+        return v;
+    const uint8_t* chunk = bytes.data() + at;
+    v.polyphony = readChunkInt(chunk, kChunkPolyphony);
+    v.bendUp = readChunkInt(chunk, kChunkBendUp);
+    v.bendDown = readChunkInt(chunk, kChunkBendDown);
+    const uint8_t* controllers = chunk + kChunkHeaderSize + (size_t)record * sizeof(preset) + 512;
+    std::memcpy(&v.polyphonyController, controllers + 4 * ctl::kPolyphony, 4);
+    std::memcpy(&v.cutoff, controllers + 4 * ctl::kFilterCutoff, 4);
+    return v;
+}
+} // namespace
+
+// A save never waits for the audio thread. With the device prepared and no block coming
+// (an interface that stopped calling back) and with blocks rendering, the state, the
+// bank file and the patch file are written at once and hold what was just moved, the
+// header's polyphony and bend ranges included.
+TEST(ThreadSeams, SavesReturnAtOnceWithTheValuesJustMoved)
+{
+    for (const bool blocksRun : {false, true})
+    {
+        TempFolder dir;
+        Rig r(256);
+        r.block();
+        const int32_t enginePolyphony = r.e.polyphony;
+        std::unique_ptr<harness::RenderThread> audio;
+        if (blocksRun)
+            audio = std::make_unique<harness::RenderThread>(*r.p, [](juce::MidiBuffer&, int) {});
+
+        int round = 0;
+        for (float v : {1.0f, 0.0f, 0.5f})
+        {
+            ++round;
+            move(*r.p, ctl::kPolyphony, v);
+            move(*r.p, ctl::kFilterCutoff, 0.1f * (float)round);
+            r.p->setBendRangeUp(round + 2);
+            r.p->setBendRangeDown(round + 9);
+            const SavedValues expected{(int32_t)(32.0f * v) + 8, round + 2, round + 9, v, 0.1f * (float)round};
+
+            const std::string bank = dir / ("bank" + std::to_string(round) + ".fxb");
+            const std::string patch = dir / ("patch" + std::to_string(round) + ".fxp");
+            juce::MemoryBlock state;
+            const auto start = std::chrono::steady_clock::now();
+            r.p->getStateInformation(state);
+            const bool bankWritten = r.p->saveBankOrPatch(bank.c_str(), false);
+            const bool patchWritten = r.p->saveBankOrPatch(patch.c_str(), true);
+            const auto took = std::chrono::steady_clock::now() - start;
+            const std::string what = (blocksRun ? "blocks running, round " : "no block, round ") + std::to_string(round);
+
+            EXPECT_LT(took, std::chrono::milliseconds(100)) << what;
+            ASSERT_TRUE(bankWritten && patchWritten) << what;
+            const int program = r.p->getCurrentProgram();
+            const auto* stateBytes = static_cast<const uint8_t*>(state.getData());
+            EXPECT_EQ(savedValues(std::vector<uint8_t>(stateBytes, stateBytes + state.getSize()), 0, program), expected)
+                << what;
+            EXPECT_EQ(savedValues(fileBytes(bank), 160, program), expected) << what;
+            EXPECT_EQ(savedValues(fileBytes(patch), 60, 0), expected) << what;
+        }
+        if (!blocksRun)
+        {
+            // No block took the changes: the header did not come from the engine.
+            EXPECT_EQ(r.e.polyphony, enginePolyphony);
+            r.block();
+            EXPECT_EQ(r.e.polyphony, 24);
+            EXPECT_EQ(r.e.bendRangeUp, 5);
+            EXPECT_EQ(r.e.bendRangeDown, 12);
+        }
+    }
 }
 
 namespace
@@ -483,11 +575,8 @@ TEST(ThreadSeams, ArpeggiatorTakingOverFromMonoLeavesNoHangingVoice)
 TEST(ThreadSeamsStress, EveryParameterKindMovesWhileBlocksRender)
 {
     TempFolder dir;
-    harness::writeSineInstrument(dir, "low", 220.0, 57);
-    harness::writeSineInstrument(dir, "high", 880.0, 81);
     Rig r(256);
-    nameInstrument(r.e, 0, dir.path() + "/", "low.sfz");
-    nameInstrument(r.e, 1, dir.path() + "/", "high.sfz");
+    nameLowAndHigh(r, dir);
     for (int program : {0, 1})
     {
         r.e.presets[program].controllers[ctl::kArpOn] = 1.0f;
@@ -572,4 +661,169 @@ TEST(ThreadSeamsStress, EveryParameterKindMovesWhileBlocksRender)
     EXPECT_GT(polls.load(), 0);
     EXPECT_EQ(r.e.loadingPatch.load(), 0);
     EXPECT_EQ(r.e.renderBusy.load(), 0);
+}
+
+// The held keys belong to the audio thread while blocks may run: silent blocks inside a
+// hand-over still record MIDI into them. The arpeggiator taking over inside a hand-over
+// leaves the release of the voices of keys that are up to the first block after it;
+// with no block able to run, the release comes at once.
+TEST(ThreadSeams, ArpeggiatorTakingOverInsideAHandOverReleasesWithTheNextBlock)
+{
+    TempFolder dir;
+    harness::writeSineInstrument(dir, "tone", 441.0, 69);
+    for (const bool blocksMayRun : {true, false})
+    {
+        Rig r(256);
+        loadTone(r, dir);
+        r.block();
+        // Sounding on a key that is up, as a mono legato glide leaves its first note.
+        const voice& v = r.seedVoice(0, 60);
+        if (blocksMayRun)
+        {
+            {
+                ProgramHandOver handOver(*r.p);
+                ASSERT_TRUE(handOver.holds());
+                move(*r.p, ctl::kArpOn, 1.0f);
+                EXPECT_EQ(r.e.arpOn, 1);         // applied inside the hand-over
+                EXPECT_EQ(v.released, 0);        // the held keys are not read there
+            }
+            EXPECT_EQ(v.released, 0);
+            r.block();
+        }
+        else
+        {
+            r.p->releaseResources();
+            move(*r.p, ctl::kArpOn, 1.0f);
+        }
+        EXPECT_EQ(v.released, 1) << blocksMayRun;
+    }
+}
+
+// Notes arrive on the audio thread while the message thread switches the arpeggiator on
+// right before instrument loads and program changes, again and again. Run under
+// ThreadSanitizer (tests/processor_sanitize.sh): no race on the held keys. Once every
+// key is up and the arpeggiator has taken over, nothing keeps sounding.
+TEST(ThreadSeamsStress, ArpeggiatorSwitchedOnRightBeforeHandOversWhileNotesArrive)
+{
+    TempFolder dir;
+    Rig r(256);
+    nameLowAndHigh(r, dir);
+    r.p->setCurrentProgram(0);
+    ASSERT_EQ(r.e.regionCount, 1);
+
+    harness::RenderThread audio(*r.p, [](juce::MidiBuffer& midi, int n) {
+        const int key = 48 + n % 24;
+        midi.addEvent(noteOn(key, 100), 0);
+        midi.addEvent(noteOff(key - 3), 100);
+    });
+    for (int round = 0; round < 24; ++round)
+    {
+        move(*r.p, ctl::kArpOn, 0.0f);
+        audio.waitForBlocks(1);
+        move(*r.p, ctl::kArpOn, 1.0f);
+        if (round % 2 == 0)
+            r.p->setCurrentProgram(1 - r.p->getCurrentProgram());
+        else
+            r.p->loadInstrument(dir / (round % 4 == 1 ? "high.sfz" : "low.sfz"));
+        audio.waitForBlocks(1);
+    }
+    audio.stop();
+    EXPECT_EQ(r.e.loadingPatch.load(), 0);
+
+    move(*r.p, ctl::kArpOn, 1.0f);
+    juce::MidiBuffer allUp;
+    for (int key = 0; key < 128; ++key)
+        allUp.addEvent(noteOff(key), 0);
+    r.block(allUp);
+    r.block();
+    for (int s = 0; s < Vexo::kPlayableVoices; ++s)
+        EXPECT_TRUE(r.e.voices[s].active == 0 || r.e.voices[s].released == 1) << s;
+}
+
+namespace
+{
+// Engine values that each follow one controller alone, from the first pushed to the
+// last: a block that took only part of a patch push shows a mix of two patches.
+struct PatchSignature
+{
+    float ampAttack, filterRelease, volume, firstStepKey, lastStepVel;
+    int filterType, polyphony;
+
+    static PatchSignature of(const Vexo& e)
+    {
+        return {e.ampEnv[ctl::env::kSlotAttack], e.filterEnv[ctl::env::kSlotRelease], e.masterVolume, e.arpStepKeys[0],
+                e.arpStepVels[ctl::kArpStepCount - 1], e.filterType, e.polyphony};
+    }
+    bool operator==(const PatchSignature& o) const
+    {
+        return ampAttack == o.ampAttack && filterRelease == o.filterRelease && volume == o.volume
+               && firstStepKey == o.firstStepKey && lastStepVel == o.lastStepVel && filterType == o.filterType
+               && polyphony == o.polyphony;
+    }
+};
+
+struct PatchValues
+{
+    float ampAttack, filterRelease, volume, filterType, firstStepKey, lastStepVel, polyphony;
+
+    void storeIn(preset& record) const
+    {
+        record.controllers[ctl::kAmpAttack] = ampAttack;
+        record.controllers[ctl::kFilterRelease] = filterRelease;
+        record.controllers[ctl::kVolume] = volume;
+        record.controllers[ctl::kFilterType] = filterType;
+        record.controllers[ctl::kArpStepKeys] = firstStepKey;
+        record.controllers[ctl::kArpStepVels + ctl::kArpStepCount - 1] = lastStepVel;
+        record.controllers[ctl::kPolyphony] = polyphony;
+    }
+};
+
+// The patch applied directly: no block can run, so every value lands at once.
+PatchSignature appliedDirectly(const PatchValues& values)
+{
+    VelmoraAudioProcessor p;
+    values.storeIn(p.engine->presets[0]);
+    p.setCurrentProgram(0);
+    return PatchSignature::of(*p.engine);
+}
+} // namespace
+
+// The same program chosen again while blocks render pushes its stored values through
+// the queue. Every block renders with the whole patch before or the whole patch after,
+// never with half of each.
+TEST(ThreadSeamsStress, SameProgramAgainReachesEveryBlockWhole)
+{
+    const PatchValues a{0.1f, 0.2f, 0.3f, 0.2f, 12.0f / 128.0f, 0.25f, 0.0f};
+    const PatchValues b{0.6f, 0.7f, 0.8f, 0.8f, 30.0f / 128.0f, 0.75f, 1.0f};
+    const PatchSignature signatureA = appliedDirectly(a);
+    const PatchSignature signatureB = appliedDirectly(b);
+    ASSERT_FALSE(signatureA == signatureB);
+
+    Rig r(256);
+    r.fakeInstrument();   // an instrument in place: choosing the program again only pushes
+    preset& record = r.e.presets[r.p->getCurrentProgram()];
+    a.storeIn(record);
+    r.p->setCurrentProgram(r.p->getCurrentProgram());
+    r.block();
+    ASSERT_TRUE(PatchSignature::of(r.e) == signatureA);
+
+    std::atomic<int> withA{0}, withB{0}, mixed{0};
+    harness::RenderThread audio(
+        *r.p, [](juce::MidiBuffer&, int) {},
+        [&](const juce::AudioBuffer<float>&) {
+            const PatchSignature now = PatchSignature::of(r.e);
+            (now == signatureA ? withA : now == signatureB ? withB : mixed).fetch_add(1);
+        });
+    for (int round = 0; round < 40; ++round)
+    {
+        (round % 2 == 0 ? b : a).storeIn(record);
+        r.p->setCurrentProgram(r.p->getCurrentProgram());
+        audio.waitForBlocks(2);
+    }
+    audio.stop();
+
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_GT(withA.load(), 0);
+    EXPECT_GT(withB.load(), 0);
+    EXPECT_TRUE(PatchSignature::of(r.e) == signatureA);   // the last push, round 39
 }
