@@ -55,9 +55,10 @@ void cookLfo(Vexo& engine, int n)
         engine.CookLfo3();
 }
 
-// Mono Mode switched on silences the engine. The reset rewrites voices that a block in
-// progress may be rendering, so it is only requested here; the audio thread carries it
-// out between blocks (ApplyRequestedReset).
+// Mono Mode switched on silences the engine. The reset is only requested here and
+// carried out at the start of the next block that renders (ApplyRequestedReset), after
+// the other changes that block takes; a change applied inside a hand-over leaves the
+// voices as the loader leaves them.
 void resetForMonoMode(Vexo& engine)
 {
     engine.resetRequested.store(1);

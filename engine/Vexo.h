@@ -289,9 +289,8 @@ public:
     int32_t rexSliceCount{};
     char instrumentFolder[254]{};
 
-    // Mono Mode asks for a Reset from whichever thread switched it on; the audio thread
-    // carries it out at the start of its next block (ApplyRequestedReset), so no block
-    // sees a half-done Reset.
+    // Mono Mode asks for a Reset when it is switched on; the audio thread carries it out
+    // at the start of its next rendering block (ApplyRequestedReset).
     std::atomic<uint8_t> resetRequested{};
 
     // ------------------------------------------------------------------

@@ -76,6 +76,7 @@ void VelmoraAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     // Parameter and performance changes made since the last block, in the order they
     // were made, before this block's MIDI: a MIDI value in this block is the later one.
+    // Parameter changes wait for a later block while a whole patch push is under way.
     takeControllerChangesForBlock();
     e.ApplyRequestedReset();
     applyMidiHeldWhileLoading(*this);

@@ -1,5 +1,5 @@
-// The one synchronisation between the audio thread and the message thread: a loader
-// that replaces the instrument raises the loading flag and waits until no block is
+// The hand-over between the audio thread and the message thread: a loader that
+// replaces the instrument raises the loading flag and waits until no block is
 // rendering; a block marks itself as rendering and stays silent while the flag is up.
 #pragma once
 

@@ -65,12 +65,15 @@ public:
     bool saveBankOrPatch(const char* path, bool patch);
 
     // A program change asked for on a thread other than the message thread, or while
-    // another program change or instrument load holds the engine, waits here until the
+    // another program change or instrument load is under way, waits here until the
     // message thread takes it: a timer polls it, and this runs it at once (message
     // thread only; nothing happens when none waits).
     void takeRequestedProgram();
     // True while a program change or instrument load holds the engine (message thread).
     bool isHandingOver() const { return handOverDepth > 0; }
+    // True while one holds the engine or pushes the current program's values again
+    // (message thread): another one started now would cut it in two.
+    bool isChangingProgram() const { return handOverDepth > 0 || pushDepth > 0; }
 
     // What the editor polls (message thread): the engine values that the audio thread
     // writes, read without a race.
@@ -151,6 +154,8 @@ private:
     bool keysUpReleaseAsked = false;
     // Nesting of program changes and instrument loads (message thread).
     int handOverDepth = 0;
+    // Nesting of pushes of the current program's values again, outside a hand-over.
+    int pushDepth = 0;
     // A program waiting for the message thread, or -1.
     std::atomic<int> requestedProgram{-1};
     std::unique_ptr<juce::Timer> requestPoller;

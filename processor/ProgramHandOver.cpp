@@ -9,7 +9,7 @@ ProgramHandOver::ProgramHandOver(VelmoraAudioProcessor& processor) : p(processor
     // Loaders replace what blocks read; only the message thread may do that.
     jassert(juce::MessageManager::getInstanceWithoutCreating() == nullptr
             || juce::MessageManager::getInstance()->isThisTheMessageThread());
-    if (p.handOverDepth > 0)
+    if (p.isChangingProgram())
         return;
     held = true;
     ++p.handOverDepth;

@@ -9,8 +9,9 @@ class ProgramHandOver
 {
 public:
     // Waits for the block in progress, then applies the changes still queued for the
-    // engine. When another program change or load holds the engine already (a call from
-    // inside it), does nothing and holds() is false.
+    // engine. When another program change or load is under way already (a call from
+    // inside it, or from inside a push of the current program's values), does nothing
+    // and holds() is false.
     explicit ProgramHandOver(VelmoraAudioProcessor& processor);
     // Lets the blocks go on, then shows the alerts raised meanwhile and runs a program
     // change that was asked for meanwhile.

@@ -65,7 +65,7 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
     // Program changes run on the message thread; one asked for on another thread (a
     // host moving "Preset") or from inside another program change waits for it.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isHandingOver())
+    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isChangingProgram())
     {
         requestProgram(program);
         return;
@@ -75,10 +75,15 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
     const int old = e.currentProgram;
     e.currentProgram = program;
 
-    // The same program with its instrument still loaded only gets its values again.
+    // The same program with its instrument still loaded only gets its values again. A
+    // program change asked for meanwhile (by a parameter's listener) runs after them.
     if (old == program && e.regionCount > 0 && e.bankInstalled == 0)
     {
-        setInitialPreset(program);
+        {
+            const juce::ScopedValueSetter<int> pushing(pushDepth, pushDepth + 1);
+            setInitialPreset(program);
+        }
+        takeRequestedProgram();
         return;
     }
 
@@ -118,7 +123,7 @@ void VelmoraAudioProcessor::requestProgram(int program)
 void VelmoraAudioProcessor::takeRequestedProgram()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isHandingOver())
+    if ((messageManager != nullptr && !messageManager->isThisTheMessageThread()) || isChangingProgram())
         return;
     const int program = requestedProgram.exchange(-1, std::memory_order_acq_rel);
     if (program >= 0)
