@@ -73,7 +73,7 @@ public:
     bool isHandingOver() const { return handOverDepth > 0; }
     // True while one holds the engine or pushes the current program's values again
     // (message thread): another one started now would cut it in two.
-    bool isChangingProgram() const { return handOverDepth > 0 || pushDepth > 0; }
+    bool isChangingProgram() const { return handOverDepth > 0 || pushGate.held(); }
 
     // What the editor polls (message thread): the engine values that the audio thread
     // writes, read without a race.
@@ -154,8 +154,6 @@ private:
     bool keysUpReleaseAsked = false;
     // Nesting of program changes and instrument loads (message thread).
     int handOverDepth = 0;
-    // Nesting of pushes of the current program's values again, outside a hand-over.
-    int pushDepth = 0;
     // A program waiting for the message thread, or -1.
     std::atomic<int> requestedProgram{-1};
     std::unique_ptr<juce::Timer> requestPoller;

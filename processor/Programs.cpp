@@ -1,7 +1,6 @@
 // Parameter dispatch and program changes.
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "ControllerCatalogue.h"
 #include "ControllerIds.h"
@@ -36,10 +35,9 @@ void VelmoraAudioProcessor::setInitialPreset(int program)
     const preset& record = engine->presets[program];
     // While blocks render (the same program chosen again), the push is queued; the
     // blocks leave it alone until it is complete and one of them takes all of it.
-    // Inside a hand-over, or with no block running, it is applied as it goes.
-    std::optional<ScopedPushHold> wholePush;
-    if (!callerOwnsEngine())
-        wholePush.emplace(pushGate);
+    // Inside a hand-over, or with no block running, it is applied as it goes and the
+    // gate only marks it as under way.
+    const ScopedPushHold wholePush(pushGate);
     for (int controller = 0; controller < kPatchControllers; ++controller)
     {
         const float value = record.controllers[controller];
@@ -79,10 +77,7 @@ void VelmoraAudioProcessor::setCurrentProgram(int program)
     // program change asked for meanwhile (by a parameter's listener) runs after them.
     if (old == program && e.regionCount > 0 && e.bankInstalled == 0)
     {
-        {
-            const juce::ScopedValueSetter<int> pushing(pushDepth, pushDepth + 1);
-            setInitialPreset(program);
-        }
+        setInitialPreset(program);
         takeRequestedProgram();
         return;
     }

@@ -19,6 +19,8 @@ public:
     // running it returns at once.
     void hold();
     void release();
+    // Whether a run holds the gate (message thread).
+    bool held() const { return holds.load(std::memory_order_relaxed) > 0; }
 
     // Reader (the audio thread, once per block). False while the gate is held: the
     // block must not drain. Every beginDrain is followed by endDrain.
